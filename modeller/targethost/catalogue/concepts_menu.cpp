@@ -177,9 +177,11 @@ int32_t schema_cible_get(bd_base* base, const ii* schema, int32_t* sortie, int f
 
 int concepts_menu_etat(menu_h menu, bd_base* base, const ii* schema, int32_t item)
 {
-    if (!menu) return 0;
-    /* Without a schema the plug-in's items stay reachable: reverse engineering needs no target. */
-    int32_t f = schema_valide(base, schema) ? schema_cible_get(base, schema, nullptr, 1) : 0;
+    /* Without a schema (the desktop's own menu) the item keeps its state and
+    ** text: the desktop's Target System Plug-In stays as its menu has it, so
+    ** reverse engineering, which needs no target, remains reachable. */
+    if (!menu || !schema_valide(base, schema)) return 0;
+    int32_t f = schema_cible_get(base, schema, nullptr, 1);
     std::vector<std::string> l = ligne_famille(f);
     bool menu_famille = a_un_menu(f);
     if (item == ITEM_CONCEPTS) {

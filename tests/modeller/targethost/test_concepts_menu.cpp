@@ -3,8 +3,8 @@
 ** follow the family (ROOT ID) of its schema's target system: their texts,
 ** whether Physical Concepts is enabled and the concepts it lists; an item
 ** opens the schema's screen at the concept's list and is checked while it
-** shows.  The screen elements that apply to each family; a procedure kept
-** for another target.
+** shows; without a schema nothing is set.  The screen elements that apply to
+** each family; a procedure kept for another target.
 */
 #include "tests/modeller/commands/fenetre_essai.h"
 #include "tests/modeller/targethost/modele_cible.h"
@@ -162,6 +162,39 @@ TEST(ConceptsMenu, TextsStateAndItemsFollowTheFamilyOfTheSchemasTarget)
     });
     std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(messages.find("not available"), std::string::npos) << messages;
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Without a schema the item is left as it stands: the desktop's own menu
+** keeps its Target System Plug-In, and Reverse Engineering under it. */
+TEST(ConceptsMenu, WithoutASchemaNothingIsSet)
+{
+    testing::internal::CaptureStderr();
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles(catalogue(), false);
+        menu_h bureau = appli()->menu_bureau;
+        fen_evt e;
+        e.w[0] = EV_MENU_ETAT;
+        fm_send(appli()->bureau, &e);
+        EXPECT_EQ(menu_est_actif(bureau, 1544), 1);
+        EXPECT_EQ(menu_est_actif(bureau, 12803), 1) << "Reverse Engineering with no window";
+
+        menu_set_texte(bureau, 1544, "kept");
+        menu_activer(bureau, 1544, 0);
+        EXPECT_EQ(concepts_menu_etat(bureau, nullptr, nullptr, 1544), 0);
+        EXPECT_EQ(texte(bureau, 1544), "kept");
+        EXPECT_EQ(menu_est_actif(bureau, 1544), 0);
+
+        modele_essai m = modele_remplir();
+        menu_h barre = appli()->menu_schema;
+        cible_poser(m, 23);
+        EXPECT_EQ(concepts_menu_etat(barre, m.base, &m.schema, 1292), 1);
+        EXPECT_EQ(concepts_menu_etat(barre, m.base, nullptr, 1292), 0);
+        EXPECT_EQ(texte(barre, 1292), "Oracle Concepts") << "a null schema changes nothing";
+        EXPECT_EQ(menu_est_actif(barre, 1292), 1);
+        cibles_oublier();
+    });
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.statut, 0);
 }
 
