@@ -5,13 +5,15 @@
 ** "Link" for several, or the caller's) shows an occurrence list; OK takes
 ** the selected rows in list order (a single choice takes the first of them),
 ** a double click is OK, Cancel chooses nothing.  Its title names the rows'
-** concept ("Table Selection", "Columns to Link").  The record (tag "ECSI")
+** concept ("Table Selection", "Columns to Link"), every word but the joining
+** ones capitalised when the base library's title mode asks it.  The record (tag "ECSI")
 ** lives until the modal dialog returns; a chosen vector is the caller's.
 **
 ** Interface (occ_liste.h):  selection_un_dlg, selection_n_dlg, selection_dlg, occ_liste_dlg_proc
 */
 #include "modeller/screens/ecran_int.h"
 
+#include "platform/base/env_reglages.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/str.h"
 #include "platform/base/str_fmt.h"
@@ -60,6 +62,30 @@ const meta_comp* comp_lignes(const occ_liste_descripteur* d)
     return nullptr;
 }
 
+/* Every word capitalised, but the small words that join them. */
+std::string casse_titre(std::string t)
+{
+    contexte_module* c = ctx();
+    str_lower(c, t.data());
+    std::string r;
+    const char* p = t.c_str();
+    bool debut = true;
+    while (*p) {
+        const char* suite = str_next(c, p);
+        std::string car(p, size_t(suite - p));
+        if (debut) {
+            bool petit = false;
+            for (const char* mot : {"to ", "by ", "or ", "of ", "and "})
+                if (!std::strncmp(p, mot, std::strlen(mot))) petit = true;
+            if (!petit) str_upper(c, car.data());
+        }
+        debut = *p == ' ';
+        r += car;
+        p = suite;
+    }
+    return r;
+}
+
 std::string titre(const selection_rec* r)
 {
     const meta_comp* c = comp_lignes(r->d);
@@ -74,7 +100,8 @@ std::string titre(const selection_rec* r)
         entree = (v == 1 || v == 2) ? 1 : 0;
     }
     std::string format = texte_liste(5010, entree);
-    return str_fmt_texte(ctx(), format.c_str(), nom.c_str());
+    std::string t = str_fmt_texte(ctx(), format.c_str(), nom.c_str());
+    return get_titre_mode(ctx()) == 1 ? casse_titre(t) : t;
 }
 
 int correspondance(fenetre dlg, int32_t item, int32_t ligne, char* tampon, size_t taille, void*)

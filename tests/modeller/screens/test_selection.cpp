@@ -1,9 +1,12 @@
 /* The selection dialog: the tables of a schema in their collection's order,
 ** every project offered by concept name alone, a single choice taking the first selected row in list order, a double click
 ** as OK, Cancel choosing nothing, several rows to link with OK waiting for a
-** selection, the title naming the concept, preselection, a list without
+** selection, the title naming the concept (every word capitalised in the
+** base library's title mode 1), preselection, a list without
 ** columns. */
 #include "ecran_test.h"
+
+#include "platform/base/env_reglages.h"
 
 namespace {
 
@@ -185,5 +188,37 @@ TEST(Selection, AConceptNameAloneOffersEveryOccurrence)
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
 }
+
+TEST(Selection, TheTitleModeCapitalisesEveryWordButTheJoiningOnes)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::nouveau();
+        occ_liste_descripteur d{};
+        d.lignes = "categ_action";
+        struct cas {
+            int mode;
+            bool plusieurs;
+            const char* attendu;
+        };
+        for (const cas& c : {cas{0, false, "Action category Selection"}, cas{1, false, "Action Category Selection"},
+                             cas{1, true, "Action Categories to Link"}}) {
+            set_titre_mode(et::ctx(), c.mode);
+            std::string vu;
+            gui_repondre_dialogue([&](fenetre dlg) {
+                vu = titre(dlg);
+                simul_presser(dlg, ANNULER);
+            });
+            ii choisi{};
+            hmem v = 0;
+            if (c.plusieurs) selection_n_dlg(&v, &d);
+            else selection_un_dlg(&choisi, &d);
+            EXPECT_EQ(vu, c.attendu) << c.mode;
+        }
+        set_titre_mode(et::ctx(), 0);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 
 }  // namespace
