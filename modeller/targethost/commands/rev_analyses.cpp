@@ -150,6 +150,26 @@ void tablespace_lier(bd_base* db, ii* occ, const char* valeur, void* d, const ch
     lier(db, x, A(notion, "le_tablespace"), ts);
 }
 
+/* Every value of the domain `de` into `vers` (its key, links and names are
+** the new domain's own): a domain check's domain starts as a copy of the
+** column's, bounds, rules and physical flags included. */
+void domaine_valeurs_copier(bd_base* db, const ii& de, const ii& vers)
+{
+    contexte_module* ctx = hote::ctx();
+    const meta_comp* c = hote::comp("domaine");
+    if (!c) return;
+    const uint32_t filtre = bd_tool_filter(ctx);
+    for (const meta_attr* a : c->ppmattr) {
+        if (!a->nom || a->pmdir || (a->sequence & 0x01) || a == c->pmcle) continue;
+        if (bd_pmattr_from_nom_tf(ctx, c, a->nom, filtre) != a) continue;
+        if (!std::strcmp(a->nom, "nom") || !std::strcmp(a->nom, "nom_code")) continue;
+        bd_valeur v{};
+        bdut_consulter(db, &de, a, &v);
+        if (v.flags & BD_VAL_NUL) bd_mem_incr_decr(ctx, &v, 0);
+        else bdut_modifier(db, &vers, a, &v);
+    }
+}
+
 /* ---- trigger analysis ---- */
 
 bool regle_lire(const std::string& ligne, std::string& cote, std::string& action, std::string& regle)
@@ -268,6 +288,7 @@ bool trigger_bloc(cible_descripteur* d, const std::vector<std::string>& ls, size
         if (hote::voisins(db, &k1, A("combinaison", "les_comb_coln")).size()
             != hote::voisins(db, &k2, A("combinaison", "les_comb_coln")).size()) {
             cle_detruire(db, k2);
+            if (creee1) bdut_detruire(db, &k1);
             return false;
         }
     }
@@ -420,9 +441,7 @@ int32_t rev_domaine_commentaire(bd_base* db, ii* occ, int32_t valeur, uint32_t a
         hote::joindre(db, &col, A("colonne", "le_domaine"), &ancien);
         dom = creer(db, "domaine", d->phys_project_ii);
         if (!ii_est_nul(&ancien)) {
-            for (const char* a : {"longueur", "nb_decimale", "val_defaut", "notice", "gabarit", "s_case_senstv"})
-                if (const meta_attr* x = A("domaine", a); x && !hote::nul(db, &ancien, x))
-                    ecrire_texte(db, dom, x, hote::texte(db, &ancien, x));
+            domaine_valeurs_copier(db, ancien, dom);
             hote::joindre(db, &ancien, A("domaine", "le_type_base"), &type);
         }
         ecrire_texte(db, dom, A("domaine", "nom_code"), nom_dom);

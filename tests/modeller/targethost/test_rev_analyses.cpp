@@ -110,6 +110,12 @@ TEST(RevAnalyses, ADomainCheckBecomesTheColumnsDomainAndTypeNamesBecomeDomains)
         ii t = m.table("t"), prix = m.colonne(t, "prix", "int", 4), autre = m.colonne(t, "autre", "int");
         ii ck = m.check(t, "ck_prix", "/* VQ_DOMAIN: montant */ (prix >= 0)");
         ii ck2 = m.check(t, "ck_x", "/* VQ_DOMAIN: x */ (inconnue >= 0)");
+        ii type_int{};
+        ASSERT_TRUE(bdut_join(m.b, &prix, essai::attr("colonne", "le_domaine"), &type_int));
+        m.transaction("int", [&] {
+            essai::texte(m.b, type_int, "domaine", "valeur_max", "99");
+            essai::texte(m.b, type_int, "domaine", "regle_valid", "x > 0");
+        });
         m.transaction("reverse", [&] {
             rev_udf_check_trouver(d.get());
             EXPECT_EQ(rev_domaine_commentaire(m.b, &ck, 1, 0, d.get()), 1);
@@ -121,6 +127,8 @@ TEST(RevAnalyses, ADomainCheckBecomesTheColumnsDomainAndTypeNamesBecomeDomains)
         EXPECT_EQ(essai::lire(m.b, dom, "domaine", "nom"), "montant");
         EXPECT_EQ(essai::lire(m.b, dom, "domaine", "valeur_min"), "0");
         EXPECT_EQ(essai::lire(m.b, dom, "domaine", "longueur"), "<null>") << "copied from the column's domain";
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "valeur_max"), "99") << "every value of the column's domain";
+        EXPECT_EQ(essai::lire(m.b, dom, "domaine", "regle_valid"), "x > 0");
         ASSERT_TRUE(bdut_join(m.b, &dom, essai::attr("domaine", "le_type_base"), &type));
         EXPECT_EQ(essai::lire(m.b, type, "type_base", "nom"), "int");
         EXPECT_TRUE(ii_est_nul(&ck)) << "the check constraint went";
@@ -194,6 +202,28 @@ TEST(RevAnalyses, AReferentialTriggerCommentBecomesKeysAndItsRule)
         ASSERT_TRUE(bdut_join(m.b, &cles_enfant[0], essai::attr("combinaison", "le_combinaison_cv"), &ref));
         EXPECT_EQ(essai::lire(m.b, ref, "combinaison", "nom"), "pk_parent");
         EXPECT_EQ(essai::lire(m.b, ref, "combinaison", "categorie"), "0");
+
+        /* Keys whose member counts differ: neither key the analysis made stays. */
+        ii p2 = m.table("p2"), e2 = m.table("e2");
+        m.colonne(p2, "id", "int");
+        m.colonne(e2, "a", "int");
+        m.colonne(e2, "b", "int");
+        ii trig2{};
+        m.transaction("trigger 2", [&] {
+            trig2 = m.ajouter("action", &m.schema);
+            essai::lien(m.b, trig2, "action", "le_repres_velq", m.schema);
+            essai::lien(m.b, trig2, "action", "le_table", p2);
+            m.nommer(trig2, "action", "td_p2");
+            essai::texte(m.b, trig2, "action", "definition",
+                         "/* VELQUOR_TRIGGER\n Rule : PARENT DELETE cascade\n Parent table : p2\n"
+                         " Child table : e2\n Parent key : pk_p2\n    id\n Child key : fk_e2\n    a\n    b\n*/\n");
+        });
+        m.transaction("analyse 2", [&] { EXPECT_EQ(rev_trigger_analyser(m.b, &trig2, 1, 0, d.get()), 1); });
+        for (const ii& t : {p2, e2}) {
+            uint32_t n = 0;
+            bdut_nb_voisins(m.b, &t, essai::attr("table", "les_combinaison"), &n);
+            EXPECT_EQ(n, 0u) << essai::lire(m.b, t, "table", "nom");
+        }
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
