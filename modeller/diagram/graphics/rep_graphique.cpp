@@ -180,6 +180,26 @@ void forme_symbole_contour_poser(contour_proc proc) { g_contour = proc; }
 
 /* ---- repaint of one object -------------------------------------------------------- */
 
+namespace {
+
+/* The concept an object shows, by its type_role: the value before the
+** transaction for an object whose role is gone (a deleted one); null when neither is known. */
+const meta_comp* concept_montre(bd_base* base, const ii* objet)
+{
+    if (!base || !objet || ii_est_nul(objet)) return nullptr;
+    bd_base* avant = data_base_courante(dg::ctx());
+    bd_valeur v{};
+    bd_log_consulter_pii(base, objet, gr::a("type_role"), &v);
+    if (avant && avant != base) data_base_switch(avant);
+    uint32_t numero = 0;
+    if (!(v.flags & BD_VAL_NUL)) std::memcpy(&numero, bd_val(&v), sizeof numero);
+    else if (!(v.flags & BD_VAL_ANCIEN_NUL)) std::memcpy(&numero, bd_val_ancien(&v), sizeof numero);
+    bd_log_liberer(base->ctx, &v);
+    return numero ? bd_pmcomp_from_numero_tf(dg::ctx(), numero, bd_tool_filter(dg::ctx())) : nullptr;
+}
+
+}  // namespace
+
 void objet_invalider(const ii* objet, fen_repres* f, const rect* r)
 {
     if (!r) return;
@@ -188,6 +208,12 @@ void objet_invalider(const ii* objet, fen_repres* f, const rect* r)
     rect zone = *r;
     const int32_t halo = gr::halo(f);
     rect_inset(&zone, -(f->marge.x + halo), -(f->marge.y + halo));
+    /* What a kind of object draws beyond its rectangle (a connector's end
+    ** symbols) is its concept's to say, or the repaint leaves it behind. */
+    if (const meta_comp* c = concept_montre(f->base, objet)) {
+        msg_invalider m{MSG_INVALIDER, &zone, f};
+        graphique_classe(c)(nullptr, reinterpret_cast<intptr_t*>(&m));
+    }
     fen_invalide(f->fenetre, &zone);
 }
 

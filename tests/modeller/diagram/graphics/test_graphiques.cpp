@@ -732,3 +732,37 @@ TEST(Graphiques, TitleBlockLayoutAndTextsAtNormalSizeOnly)
     });
     EXPECT_TRUE(r.corps_execute);
 }
+
+/* The repaint of one object covers what its kind draws beyond its rectangle:
+** a connector's ends go past it, a figure draws inside it. */
+TEST(Graphiques, TheRepaintOfAnObjectCoversWhatItsKindDrawsBeyondItsRectangle)
+{
+    qor_run r = lancer([] {
+        scene_diagramme s;
+        if (!s.f->zoom_normal) zoom_commande(s.f, 30);
+        ASSERT_TRUE(s.f->zoom_normal);
+        const rect surf{4000, -8000, 8000, -4000};
+        /* Left open: a connector line without its connector is not whole. */
+        bd_log_garde t(s.b, "objects");
+        auto objet = [&](const char* nom) {
+            ii g{};
+            bdut_add_hier(s.b, &g, mf::comp(nom), &s.m.schema);
+            lier(s.b, g, "rep_graphique", "le_diagramme", s.d);
+            return g;
+        };
+        const rect au_dela{surf.x2 + 300, surf.y1, surf.x2 + 330, surf.y2};
+        struct cas {
+            const char* nom;
+            bool couvert;
+        } const table[] = {{"rg_connecteur", true}, {"rg_figure", false}};
+        for (const cas& c : table) {
+            const ii g = objet(c.nom);
+            fen_peindre(s.f->fenetre);
+            ASSERT_EQ(fen_rect_in_invalid_rgn(s.f->fenetre, &surf), 0) << c.nom;
+            objet_invalider(&g, s.f, &surf);
+            EXPECT_NE(fen_rect_in_invalid_rgn(s.f->fenetre, &surf), 0) << c.nom;
+            EXPECT_EQ(fen_rect_in_invalid_rgn(s.f->fenetre, &au_dela) != 0, c.couvert) << c.nom;
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
