@@ -63,8 +63,10 @@ std::vector<portee_objet> objets(contexte_module* ctx, hmem liste)
     return r;
 }
 
-/* "col IN ('a','b')" over the selected names, or NOT IN over the others when they are fewer. */
-void condition_objets(contexte_module* ctx, str_dyn s, const std::string& colonne, hmem liste)
+/* "col IN ('a','b')" over the selected names, or NOT IN over the others when they are fewer.
+** The family 101 library fills its lists itself, a name followed by its own
+** data after a character of code 1: only the name goes in. */
+void condition_objets(contexte_module* ctx, str_dyn s, const std::string& colonne, hmem liste, bool coupe)
 {
     std::vector<portee_objet> t = objets(ctx, liste);
     size_t choisis = 0;
@@ -73,9 +75,10 @@ void condition_objets(contexte_module* ctx, str_dyn s, const std::string& colonn
     str_dyn_cat(ctx, s, colonne.c_str());
     str_dyn_cat(ctx, s, dans ? " IN (" : " NOT IN (");
     int n = 0;
-    for (const portee_objet& o : t) {
+    for (portee_objet& o : t) {
         if (bool(o.selectionne) != dans) continue;
         if (n) str_dyn_cat(ctx, s, n % 5 == 0 ? ",\n" : ",");
+        if (char* fin = coupe ? std::strchr(o.nom, '\1') : nullptr) *fin = 0;
         rev_sql_litteral(ctx, s, o.nom);
         n++;
     }
@@ -163,7 +166,7 @@ int32_t extraction_portee_where(str_dyn sortie, const char* position, cible_desc
             else str_dyn_cat(ctx, sortie, o.nom);
             if (liste_objets) {
                 str_dyn_cat(ctx, sortie, " AND ");
-                condition_objets(ctx, sortie, col_objet, o.selections[genre]);
+                condition_objets(ctx, sortie, col_objet, o.selections[genre], d->root_id == 101);
                 str_dyn_cat(ctx, sortie, ")");
             }
         }
@@ -188,7 +191,7 @@ int32_t extraction_portee_where(str_dyn sortie, const char* position, cible_desc
     if (!o.selectionne || sel == PORTEE_AUCUN) return 0;
     if (sel == PORTEE_LISTE) {
         str_dyn_cat(ctx, sortie, cle->prefixe);
-        condition_objets(ctx, sortie, col_objet, o.selections[genre]);
+        condition_objets(ctx, sortie, col_objet, o.selections[genre], d->root_id == 101);
         str_dyn_cat(ctx, sortie, cle->suffixe);
     }
     return consomme;

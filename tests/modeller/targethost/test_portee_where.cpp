@@ -106,6 +106,17 @@ TEST(PorteeWhere, OwnersAndObjectListsBecomeConditionsOfLiterals)
             EXPECT_EQ(p.where("$scope_view(, )"), "<none>");
         }
         {
+            /* The family 101 library's names carry its own data after a character of code 1. */
+            portee p;
+            p.proprietaire("1", 10, {3, 4});
+            portee_objet o{};
+            vec_trf(p.ctx, p.listes[0], 2, &o);
+            std::strcpy(o.nom, "t3\001k=7");
+            vec_trf(p.ctx, p.listes[0], 2, &o, VEC_ECRIRE);
+            p.d->root_id = 101;
+            EXPECT_EQ(p.where("$scope_table(o.uid, o.name)"), "((o.uid = 1 AND o.name IN ('t3','t4')))");
+        }
+        {
             portee p;
             vec_liberer(p.ctx, p.d->owner_scope);
             p.d->owner_scope = 0;
