@@ -4,22 +4,28 @@
 ** A derived column's function text and an action's symbol text are typed by
 ** hand; these operations let the user choose the source columns (or symbols)
 ** and insert their names at the caret instead, with a blank kept on each
-** side so that the names never run into the words around them.
+** side so that the names never run into the words around them.  Column
+** names are those the schema's diagram shows (name, coded name or alias), so
+** that what is pasted reads as the diagram does.
 **
 ** Interface (pages_dico.h):  fn_paste_coln_name, coller_nom_colonne2, texte_inserer_noms,
 **                            item_inserer_noms, symboles_joindre, symboles_coller
 */
 #include "modeller/screens/pages_dico/pages_dico_int.h"
 
+#include "modeller/diagram/diagramme.h"
 #include "modeller/tools/derivation/derivation.h"
 
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
+#include "repository/api/ii_membres.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <list>
 
 using namespace pdico;
 
@@ -35,22 +41,67 @@ std::string separateur()
     return s.empty() ? std::string(", ") : s;
 }
 
-/* The columns of the candidate list: table name, column category, column name. */
-bd_programme* colonnes_programme()
+/* The names a diagram window shows (name, coded name or alias): a table's, and a column's of the
+** same universal name. */
+struct nommage {
+    const meta_attr* table;
+    const meta_attr* colonne;
+};
+
+/* The naming of the window of the column's schema: its open window, else its first diagram's
+** record; a schema without diagram names by `nom`. */
+nommage nommage_de(bd_base* b, const ii& colonne)
 {
-    static programme_garde g;
-    return programme_du_run(g, [] {
+    nommage n{A("table", "nom"), A("colonne", "nom")};
+    const meta_attr_uniq* u = bd_find_pmattr_uniq_tf(ctx(), "le_repres_velq", uint32_t(-1));
+    const meta_attr* lien = u ? bd_find_pmattr_tf(ctx(), C("colonne"), u, uint32_t(-1)) : nullptr;
+    ii repres{};
+    if (!suivre(b, colonne, lien, &repres)) return n;
+    fen_repres* f = nullptr;
+    if (fenetre fen = fen_repres_trouver(&repres)) f = fen_repres_lire(fen);
+    if (!f) {
+        std::vector<ii> diagrammes = ii_membres(b, &repres, A("repres_velq", "les_diagramme"));
+        if (!diagrammes.empty()) f = fen_repres_get(&diagrammes[0]);
+    }
+    if (!f) return n;
+    const auto* a = static_cast<const meta_attr*>(f->vue.nom_table);
+    fen_repres_relacher(f);
+    if (!a) return n;
+    if (a->pmcomp == C("table")) n.table = a;
+    const meta_attr* c = a->pmcomp == C("colonne") ? a
+                         : a->pmattr_uniq          ? bd_find_pmattr_tf(ctx(), C("colonne"), a->pmattr_uniq, uint32_t(-1))
+                                                   : nullptr;
+    if (c) n.colonne = c;
+    return n;
+}
+
+/* The columns of the candidate list: table name, column category, column name, by the window's
+** naming; one kept program per naming. */
+nommage g_nommage{};
+bd_programme* colonnes_programme(const nommage& n)
+{
+    struct garde_nommage {
+        nommage n;
+        programme_garde g;
+    };
+    /* A list: the kept programs are released through their gardes' addresses. */
+    static std::list<garde_nommage> gardes;
+    auto it = std::find_if(gardes.begin(), gardes.end(),
+                           [&](const garde_nommage& x) { return x.n.table == n.table && x.n.colonne == n.colonne; });
+    if (it == gardes.end()) it = gardes.insert(gardes.end(), {n, {}});
+    g_nommage = n;
+    return programme_du_run(it->g, [] {
         auto op = [](const void* x) { return reinterpret_cast<uintptr_t>(x); };
         bd_global(ctx(), BD_OP_JOIN, bd_arg(0), op(A("colonne", "le_table")), bd_tmp(0));
         bd_global(ctx(), BD_OP_OUTER);
-        bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(A("table", "nom")), bd_arg(1));
+        bd_global(ctx(), BD_OP_CONSULTER, bd_tmp(0), op(g_nommage.table), bd_arg(1));
         bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("colonne", "categorie")), bd_arg(2));
-        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(A("colonne", "nom")), bd_arg(3));
+        bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), op(g_nommage.colonne), bd_arg(3));
     });
 }
 
 /* The source columns the user chose; empty when none. */
-std::vector<ii> sources_choisir(ecran_donnees* s, const ii& colonne, uint32_t genre)
+std::vector<ii> sources_choisir(ecran_donnees* s, const ii& colonne, uint32_t genre, const nommage& n)
 {
     bd_programme* prog = derivation_prog_get(genre);
     if (!prog) return {};
@@ -58,7 +109,7 @@ std::vector<ii> sources_choisir(ecran_donnees* s, const ii& colonne, uint32_t ge
     d.base = s->base;
     d.prog = prog;
     d.lignes = C("colonne");
-    d.prog_colonnes = colonnes_programme();
+    d.prog_colonnes = colonnes_programme(n);
     selection_options o{};
     o.flags = SEL_N | SEL_TITRE_LISTE | SEL_OK_LISTE;
     o.titre = LISTE_COLLER;
@@ -165,8 +216,9 @@ int fn_paste_coln_name(ecran_donnees* s, fen_evt*, const void*, int phase)
     ii colonne{};
     if (phase != 0 || !colonne_primaire(s, &colonne)) return 0;
     uint32_t genre = vrai(s->base, colonne, A("colonne", "est_deriv_cpy")) ? SOURCES_COPIE : SOURCES_FONCTION;
+    const nommage n = nommage_de(s->base, colonne);
     std::vector<std::string> noms;
-    for (const ii& c : sources_choisir(s, colonne, genre)) noms.push_back(texte(s->base, c, A("colonne", "nom")));
+    for (const ii& c : sources_choisir(s, colonne, genre, n)) noms.push_back(texte(s->base, c, n.colonne));
     coller(s, noms);
     return 0;
 }
@@ -175,11 +227,12 @@ int coller_nom_colonne2(ecran_donnees* s, fen_evt*, const void*, int phase)
 {
     ii colonne{};
     if (phase != 0 || !colonne_primaire(s, &colonne)) return 0;
+    const nommage n = nommage_de(s->base, colonne);
     std::vector<std::string> noms;
-    for (const ii& c : sources_choisir(s, colonne, SOURCES_COPIE)) {
+    for (const ii& c : sources_choisir(s, colonne, SOURCES_COPIE, n)) {
         ii table{};
         suivre(s->base, c, A("colonne", "le_table"), &table);
-        noms.push_back(texte(s->base, table, A("table", "nom")) + "." + texte(s->base, c, A("colonne", "nom")));
+        noms.push_back(texte(s->base, table, n.table) + "." + texte(s->base, c, n.colonne));
     }
     coller(s, noms);
     return 0;

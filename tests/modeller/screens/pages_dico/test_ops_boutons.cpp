@@ -303,6 +303,22 @@ TEST(OpsBoutons, ACopysSourceNamesArePastedQualifiedIntoItsRule)
         EXPECT_EQ(dlg_libelle(p.f, 3), "SRC.CODE");
         simul_presser(p.f, OK);
         EXPECT_EQ(et::lire_texte(tc, et::attr("colonne", "regle_deriv")), "SRC.CODE");
+
+        /* A diagram that shows coded names lists and pastes them. */
+        ii diagramme{};
+        ASSERT_TRUE(bdut_join(et::base(), &m.schema, et::attr("repres_velq", "les_diagramme"), &diagramme));
+        et::transaction([&] {
+            et::ecrire_texte(s, et::attr("table", "nom_code"), "S_CD");
+            et::ecrire_texte(sc, et::attr("colonne", "nom_code"), "C_CD");
+            entier_poser(diagramme, et::attr("diagramme", "s_repl_colonne"), 3);
+        });
+        page_test q;
+        ouvrir(q, tc, "colonne", 11026);
+        simul_saisir(q.f, 3, "");
+        vus = presser_choisir(q.f, 5, {"C_CD"});
+        ASSERT_EQ(vus.size(), 1u);
+        EXPECT_TRUE(contient(vus[0], {"S_CD"})) << vus[0];
+        EXPECT_EQ(dlg_libelle(q.f, 3), "S_CD.C_CD");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
