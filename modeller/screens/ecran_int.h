@@ -82,6 +82,7 @@ struct page_etat {
     fenetre fen;
     hmem titre;                 /* title template ("ETIT") */
     int32_t premier_bouton;     /* first browse button, 0 when none */
+    fen_taille taille;          /* the dialog's size, kept from one opening of the page to the next */
 };
 
 struct item_etat {

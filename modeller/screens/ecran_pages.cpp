@@ -60,7 +60,7 @@ uint32_t placement(ecran_donnees* s, bool reutilise)
 
 void page_etat_init(ecran_donnees*, const meta_page* p, page_etat* pe)
 {
-    std::memset(pe, 0, sizeof *pe);
+    *pe = page_etat{};
     pe->page = p;
 }
 

@@ -7,6 +7,9 @@
 ** dialog service that handles it.  After the event, a screen that nobody else
 ** holds and that has no page dialog left is released.
 **
+** A page's items follow the dialog's size, and the size the page was left at
+** is the one it opens at again while its screen stays open.
+**
 ** A button bound to an action answers 1 even when the action refused: the
 ** base library would otherwise end the dialog on OK (1) and Cancel (2), and
 ** the action already decided.
@@ -75,6 +78,7 @@ int traiter(ecran_donnees* s, fenetre page, const meta_page* p, fen_evt* e)
             erreur_cadre cadre(ctx());
             page_ouverte(s, p, page);
             ecran_navigation_init(s);
+            fen_init_taille(page, &petat(s, p)->taille);
         } catch (const erreur_qor&) {
             page_etat* pe = petat(s, p);
             if (pe->flags & PE_EXISTE) {
@@ -94,6 +98,7 @@ int traiter(ecran_donnees* s, fenetre page, const meta_page* p, fen_evt* e)
     }
     case EV_DETRUIRE:
         page_fermee(s, p);
+        fen_exit_taille(page, &petat(s, p)->taille);
         return 1;
     case EV_CARACTERE_ITEM: {
         const meta_item* item = item_de(page, id);
@@ -143,7 +148,9 @@ int traiter(ecran_donnees* s, fenetre page, const meta_page* p, fen_evt* e)
         if (item->type == GENRE_POPUP) return popup_choisir(s, page, e, item);
         return 1;
     }
-    case EV_TAILLE: return 1;
+    case EV_TAILLE:
+        fen_set_taille(page, &petat(s, p)->taille);
+        return 1;
     case EV_POPUP_OUVRIR: {
         const meta_item* item = item_de(page, id);
         if (!item) return 1;

@@ -2,7 +2,8 @@
 ** opens on its screen with its fields loaded, each page laid out without an
 ** item over another, and closes with nothing left; a
 ** screen is reused for the same primary occurrence and another opens for
-** another; the default page follows the concept (code 82); deleting the
+** another; the default page follows the concept (code 82); a page's items follow
+** its size, kept while the page is closed; deleting the
 ** primary occurrence closes the screen when the transaction ends; releasing
 ** the database or closing a model closes its screens; a field of a kind no descriptor knows
 ** refuses its screen with 5632. */
@@ -221,6 +222,57 @@ TEST(EcranOuvrir, TheScreenOpensOnTheFirstDefaultPageItsConceptAccepts)
             ecran_liberer(h);
         }
         g_refusee = nullptr;
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranOuvrir, APagesItemsFollowItsSizeAndThePageReopensAtTheSizeItWasLeft)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "T");
+        const meta_ecran* e = ecran_ecran_defaut(et::comp("table"));
+        ASSERT_GE(e->ppmpage.nb(), 2u);
+        const meta_page* p = e->ppmpage[0];
+        const meta_page* autre = e->ppmpage[1];
+        hmem h = et::ouvrir(t, "table", p);
+        fenetre f = ecran_page_fenetre(h, p);
+        ASSERT_NE(f, 0u);
+        auto places = [&](fenetre d) {
+            std::vector<rect> r;
+            for (const meta_item* i : p->ppmitem) {
+                rect x{};
+                if (dlg_item_existe(d, int32_t(i->no_item))) dlg_get_item_rect(d, int32_t(i->no_item), &x);
+                r.push_back(x);
+            }
+            return r;
+        };
+        auto taille = [](fenetre d) {
+            rect x{};
+            fen_get_pos(d, &x);
+            return std::make_pair(x.x2 - x.x1, x.y2 - x.y1);
+        };
+        std::vector<rect> modele = places(f);
+        auto [l0, h0] = taille(f);
+        simul_redimensionner(f, l0 + 200, h0 + 120);
+        EXPECT_NE(places(f), modele) << "the items of the far halves follow the edges";
+        simul_redimensionner(f, l0, h0);
+        EXPECT_EQ(places(f), modele);
+        simul_redimensionner(f, l0 + 200, h0 + 120);
+
+        /* Closed while another page keeps the screen open, the page comes back at its size and layout. */
+        std::vector<rect> agrandi = places(f);
+        EXPECT_EQ(et::ouvrir(t, "table", autre), h);
+        simul_fermer(f);
+        ASSERT_EQ(ecran_page_fenetre(h, p), 0u);
+        ASSERT_NE(ecran_page_fenetre(h, autre), 0u);
+        EXPECT_EQ(et::ouvrir(t, "table", p), h);
+        f = ecran_page_fenetre(h, p);
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(taille(f), std::make_pair(l0 + 200, h0 + 120));
+        EXPECT_EQ(places(f), agrandi);
+        ecran_liberer(h);
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
