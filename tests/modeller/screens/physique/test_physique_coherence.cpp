@@ -101,6 +101,17 @@ TEST(Configurations, StorageValuesAreCopiedOnLinkAndImposedWhileUniform)
         transaction([&] { poser(conf, "stor_config", "erase", 0); });
         EXPECT_EQ(lire(ix, "index", "erase"), 0) << "erase reaches the indexes";
         EXPECT_EQ(lire(ts, "tablespace", "erase"), 1) << "but not the tablespaces";
+
+        /* A text value goes to every user and stays each one's own once the configuration's changes. */
+        ii t2 = table(m, "T2");
+        transaction([&] { ecrire_texte(conf, attr("stor_config", "pathname"), "/data/a"); });
+        transaction([&] { lier(t2, attr("table", "le_stor_config"), conf); });
+        EXPECT_EQ(lire_texte(t, attr("table", "pathname")), "/data/a");
+        EXPECT_EQ(lire_texte(t2, attr("table", "pathname")), "/data/a");
+        transaction([&] { ecrire_texte(conf, attr("stor_config", "pathname"), "/data/b"); });
+        EXPECT_EQ(lire_texte(t, attr("table", "pathname")), "/data/b");
+        transaction([&] { bdut_detruire(base(), &conf); });
+        EXPECT_EQ(lire_texte(t2, attr("table", "pathname")), "/data/b") << "the users keep their copies";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
