@@ -125,9 +125,7 @@ static void remplir(templ_exec_ctx& x, const templ_expr_vue& v, ii* occ, const s
             }
             break;
         default:
-            it.position = uint16_t(c.texte.size());
-            c.items.push_back(it);
-            ++c.nb_ajouts;
+            c.inserer_mise_en_page(x, it);
         }
     }
     if (v.longueur > p) c.inserer_texte(x, std::string_view(v.texte + p, v.longueur - p));

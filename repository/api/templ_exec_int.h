@@ -44,6 +44,9 @@ struct templ_constructeur {
     /* Appends a result; an owned one is consumed (linked when large, else copied and freed). */
     void inserer(templ_exec_ctx& x, templ_resultat r);
     void inserer_texte(templ_exec_ctx& x, std::string_view t);
+    /* A margin, line break or column item, where the text stands: a builder
+    ** whose block would hold more items than it can count goes on behind a link. */
+    void inserer_mise_en_page(templ_exec_ctx& x, templ_item it);
     /* Appends what builder `b` holds, taking over its links, and empties it:
     ** linked as one block when large, as an owned result would be. */
     void absorber(templ_exec_ctx& x, templ_constructeur& b);

@@ -141,6 +141,14 @@ void templ_constructeur::inserer(templ_exec_ctx& x, templ_resultat r)
     else if (!r.partage) liberer_bloc(x, r.h);
 }
 
+void templ_constructeur::inserer_mise_en_page(templ_exec_ctx& x, templ_item it)
+{
+    if (items.size() + 1 >= LIMITE) deborder(x, *this);
+    it.position = uint16_t(texte.size());
+    items.push_back(it);
+    ++nb_ajouts;
+}
+
 void templ_constructeur::inserer_texte(templ_exec_ctx& x, std::string_view t)
 {
     if (!t.empty()) ++nb_ajouts;

@@ -326,6 +326,18 @@ TEST_F(TemplExec, TextBuiltInPlaceIsTextBuiltApart)
         << "the margin the first table set holds for the next";
 }
 
+/* A block counts its items in 16 bits: layout items that gather in one
+** builder beyond that go on behind a link, and the text stays whole. */
+TEST_F(TemplExec, LayoutItemsBeyondOneBlocksCountAreAllWritten)
+{
+    std::string sauts;
+    for (int i = 0; i < 16000; i++) sauts += "$n;";
+    analyser("tout TEMPL \"$bb;$bb;$bb;$bb;$bb;$bb;$bb;\"; bb TEMPL \"x$0;" + sauts + "\";");
+    std::string attendu;
+    for (int i = 0; i < 7; i++) attendu += "x" + std::string(16000, '\n');
+    EXPECT_EQ(executer("tout", client), attendu);
+}
+
 /* A FILE path is judged where it leads: a symbolic link inside the output
 ** folder that points out of it is refused like a ".." step; one that stays
 ** inside is followed. */
