@@ -6,11 +6,17 @@
 ** engine database points back to, so that the atom handlers and the value
 ** checks find the meta type and the limits of the database they work on.
 **
-** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_creer, meta_lien_liberer, meta_lien_de, meta_base_de
-** Calls:  meta_lier_numeroter.cpp, meta_module, repository/api/bd_contexte.h, platform/base (mm),
-**         db_index_cle_parties_oublier
+** The record also carries the hook a shared database runs on the objects it
+** reads from storage: whether a diagram is shown and a symbol selected is
+** each session's own, though both are stored columns that every commit writes.
+**
+** Interface (meta_lier.h):  bd_meta_lier_classes, meta_lien_creer, meta_lien_liberer, meta_lien_de, meta_base_de,
+**                           bd_ii_diagramme_flags
+** Calls:  meta_lier_numeroter.cpp, meta_module, repository/api/bd_contexte.h, repository/api lookups,
+**         platform/base (mm), db_index_cle_parties_oublier
 */
 #include "repository/store/meta_lier.h"
+#include "repository/api/bd.h"
 #include "repository/api/bd_contexte.h"
 #include "repository/store/data_base.h"
 #include "repository/store/data_base_int.h"
@@ -25,6 +31,9 @@
 namespace {
 
 constexpr uint32_t TAG_LIEN = tag4("BDLI");
+
+/* What bd_ii_diagramme_flags keeps of an object memory held before a row went onto it. */
+enum : uint32_t { GARDE_TENU = 0x01, GARDE_VALEUR = 0x02, GARDE_VRAI = 0x04 };
 
 db_objet* tableau(contexte_module* ctx, hmem* h, uint32_t nb)
 {
@@ -92,6 +101,9 @@ meta_lien* meta_lien_creer(db_contexte* bd)
     lien->les_projet = tableau(ctx, &lien->h_les_projet, lien->nb_classes);
     for (int c = 128; c < 256; ++c) lien->jeu[c - 128] = uint8_t(c);
     data_base_pm_chercher(ctx, &base->pm);
+    uint32_t filtre = bd_contexte_de(ctx)->tool_filter;
+    lien->est_montre = bd_pmattr_from_nom_tf(ctx, "diagramme", "est_montre", filtre);
+    lien->est_select = bd_pmattr_from_nom_tf(ctx, "rep_graphique", "est_select", filtre);
     meta_lier_types(lien);
     /* How keys order follows from the types bound here: what was worked out from another binding goes. */
     db_index_cle_parties_oublier();
@@ -124,4 +136,46 @@ void bd_meta_lier_classes(db_contexte* bd, db_objet classe_vec, uint32_t tag_vob
     meta_lier_attributs(bd, lien);
     meta_lier_collections(bd, lien);
     meta_lier_connus(bd, lien, base->pm);
+}
+
+namespace {
+
+/* The slot of the session's own display flag that objects of `classe` carry, or 0. */
+db_objet drapeau_de(const meta_lien* lien, db_objet classe)
+{
+    for (const meta_attr* a : {lien->est_montre, lien->est_select}) {
+        const meta_comp* c = a ? a->pmcomp : nullptr;
+        if (!c || !a->tool_filter || !c->tool_filter) continue;
+        if (c->idb_class >= lien->nb_classes || a->idb_slot >= lien->nb_slots) continue;
+        if (lien->classes[c->idb_class] == classe) return lien->slots[a->idb_slot];
+    }
+    return 0;
+}
+
+} // namespace
+
+uint32_t bd_ii_diagramme_flags(db_contexte* bd, db_objet obj, int apres, uint32_t garde)
+{
+    meta_lien* lien = meta_lien_de(bd);
+    /* An object not loaded has nothing of this session's yet, and asking its class would read it. */
+    if (!lien || !obj || !db_est_objet(bd, obj) || db_vob_non_charge(bd, obj)) return 0;
+    db_objet slot = drapeau_de(lien, db_obj_classe(bd, obj));
+    if (!slot) return 0;
+    uint32_t v = 0;
+    if (!apres) {
+        bool a = db_slot_get(bd, slot, obj, &v) != 0;
+        return GARDE_TENU | (a ? GARDE_VALEUR : 0) | (a && v ? GARDE_VRAI : 0);
+    }
+    bool a = db_slot_get(bd, slot, obj, &v) != 0;
+    /* An object this session had already: a diagram its window shows stays shown, whatever
+    ** the other session's row says; first read: shown nowhere here yet (a missing value would
+    ** read as shown). */
+    bool voulu_valeur = !(garde & GARDE_TENU) || (garde & GARDE_VALEUR);
+    uint32_t voulu = (garde & GARDE_TENU) && (garde & GARDE_VRAI) ? 1 : 0;
+    if (!voulu_valeur) {
+        if (a) db_slot_put(bd, slot, obj, nullptr);
+    } else if (!a || (v != 0) != (voulu != 0)) {
+        db_slot_put(bd, slot, obj, &voulu);
+    }
+    return 0;
 }

@@ -19,7 +19,7 @@
 **             meta_lier_longs,
 **             meta_lier_concepts, meta_lier_attributs, meta_lier_collections,
 **             meta_lier_connus, meta_stockage_ouvrir, meta_stockage_fermer, meta_stocker_* (and meta_stocker_jeu),
-**             bd_info_class_creer, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
+**             bd_info_class_creer, bd_ii_diagramme_flags, bd_cvt_table_init, bd_hm_init, bd_hm_exit,
 **             bd_hm_lire, bd_hm_compter, bd_hm_compteurs
 */
 #pragma once
@@ -90,6 +90,13 @@ struct meta_lien {
 
     /* In storage mode, while the binding runs: the tables declared so far (meta_lier_stocker.cpp). */
     struct meta_lier_stockage* stockage;
+
+    /* The display flags each session keeps for itself in stored occurrences (`est_montre` of
+    ** a diagram, `est_select` of a graphic representation); null when the tool has none.
+    ** Meta records, not engine cells: a database reopened through its graph cache finds
+    ** their classes and slots by their numbers all the same. */
+    const meta_attr* est_montre;
+    const meta_attr* est_select;
 };
 
 /* Numbers the meta-model for the engine and fills the record's limits.
@@ -172,6 +179,14 @@ void meta_stocker_jeu(db_contexte* bd, const uint8_t* table, bool restreint);
 /* The INFO classes that hold the values of dynamic attributes, and the link
 ** from every concept to them (before the concepts' classes are made). */
 void bd_info_class_creer(db_contexte* bd, meta_lien* lien);
+
+/* The hook a shared database runs on each object it reads from storage (bd_ii_diagramme_flags):
+** with `apres` 0, before a row's values go onto the object, it answers what it keeps of an object
+** memory already held; with `apres` 1, after them, given that answer back, it puts the session's
+** own display flags back on such an object, and resets them to 0 on an object read for the first
+** time (a diagram is not shown, a symbol not selected, whatever the session that wrote the row
+** had).  Nothing for objects of other concepts. */
+uint32_t bd_ii_diagramme_flags(db_contexte* bd, db_objet obj, int apres, uint32_t garde);
 
 /* Frees the binding record of a database being released. */
 void meta_lien_liberer(contexte_module* ctx, meta_lien* lien);

@@ -240,6 +240,8 @@ void ouvrir(db_commande* cmd)
         /* A repository's database: the meta-model bound to engine classes and to their tables. */
         if (xr && xr->proprietaire) bd_meta_lier_classes(s, s->classes[XVQC_LVEC], tag4("XQVB"));
     }
+    /* Rows carry the display flags of the session that wrote them; the binding keeps this one's. */
+    if (xr && xr->proprietaire) s->objet_lu = bd_ii_diagramme_flags;
     /* Every transaction is begun from the root one and takes its class: ends go through XTRANS. */
     if (s->trans_racine && XVQC_TRANS < s->nb_classes && s->classes[XVQC_TRANS])
         db_entree(s, s->trans_racine)->user = db_classe_pfns(s, s->classes[XVQC_TRANS])->id;
@@ -273,6 +275,7 @@ void fermer(db_commande* cmd)
     s->session_alive_ecrire = nullptr;
     s->session_ctrl_fin = nullptr;
     s->session_chunk_assurer = nullptr;
+    s->objet_lu = nullptr;
     s->marque_xvq = 0;
     db_module_appel_base(cmd);
     if (garde) std::rethrow_exception(garde);

@@ -297,6 +297,10 @@ struct rdbms_contexte : db_contexte {
     void (*session_alive_ecrire)(rdbms_contexte* s);
     /* Ends the control transaction (0: without commit). */
     void (*session_ctrl_fin)(rdbms_contexte* s, int valider);
+    /* The binding's hook on the objects rows are applied to (null without one): called before
+    ** a row's values go onto an object (`apres` 0), then after them with what it answered, so
+    ** that what each session keeps of its own in an object survives a row another wrote. */
+    uint32_t (*objet_lu)(db_contexte* bd, db_objet obj, int apres, uint32_t garde);
     /* What the data source's text types ask of the binding (db_xvq_odbc_types_lire): the
     ** wide-character mode (0 none, 1 its strings are wide, 2 its long texts too) and short strings
     ** (its strings hold fewer characters than the repository's 240). */

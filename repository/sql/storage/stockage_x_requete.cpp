@@ -458,6 +458,9 @@ db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* tran
         }
     }
     chargement c(s);
+    /* What the binding keeps of an object memory holds, before the row goes onto it. */
+    bool applique = statut == DB_DOB_CREE || statut == DB_DOB_CHANGE;
+    uint32_t garde = s->objet_lu && obj && applique ? s->objet_lu(s, obj, 0, 0) : 0;
     switch (statut) {
     case DB_DOB_CREE: {
         if (!obj) {
@@ -479,6 +482,7 @@ db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* tran
             db_slot_put(s, e.slot, obj, &proxy);
         }
         valeurs_poser(s, r, obj);
+        if (s->objet_lu) s->objet_lu(s, obj, 1, garde);
         r->charges.push_back(obj);
         uint16_t avant = s->session ? s->session->flags : 0;
         if (s->session) s->session->flags |= XSF_CHARGEMENT;
@@ -493,8 +497,12 @@ db_objet db_x_ligne_appliquer(rdbms_contexte* s, db_x_requete* r, db_objet* tran
         break;
     }
     case DB_DOB_CHANGE:
-        if (obj) valeurs_poser(s, r, obj);
-        else valeurs_rendre(s, r);
+        if (obj) {
+            valeurs_poser(s, r, obj);
+            if (s->objet_lu) s->objet_lu(s, obj, 1, garde);
+        } else {
+            valeurs_rendre(s, r);
+        }
         break;
     case DB_DOB_DETRUIT:
         valeurs_rendre(s, r);

@@ -100,6 +100,22 @@ struct Partage : DepotMeta {
         std::sort(r.begin(), r.end());
         return r;
     }
+    /* An integer attribute written, and read (-1 when it has no value). */
+    void entier(bd_base* b, const ii& o, const char* c, const char* a, uint32_t n)
+    {
+        bd_valeur v{};
+        v.type = attr(c, a)->pmtype;
+        std::memcpy(bd_val(&v), &n, std::min<size_t>(sizeof n, v.type->longueur));
+        bdut_modifier(b, &o, attr(c, a), &v);
+    }
+    long entier(bd_base* b, const ii& o, const char* c, const char* a)
+    {
+        bd_valeur v{};
+        if (bdut_consulter(b, &o, attr(c, a), &v) & BD_VAL_NUL) return -1;
+        uint32_t n = 0;
+        std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
+        return long(n);
+    }
     /* The first member of a collection whose name is `n`. */
     ii membre(bd_base* b, const ii& o, const char* c, const char* a, const char* cm, const std::string& n)
     {
@@ -317,6 +333,85 @@ TEST_F(Partage, LesModelesDuProjetDeLAutreLusParSesCollections)
     EXPECT_EQ(membres(b, pb, "projet", "les_user", "user"), (std::vector<std::string>{"dba", "dbo"}));
     bd_log_rollback_refresh(a);
     EXPECT_EQ(membres(a, p, "projet", "les_user", "user"), (std::vector<std::string>{"dba", "dbo"}));
+
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+/* The databases whose transaction changed a diagram's `est_montre`, as the diagram windows' trigger hears it. */
+std::vector<bd_base*> g_montres;
+void montre_change(trig_appel* t)
+{
+    if (t->valeur && (t->valeur->flags & BD_VAL_CHANGE)) g_montres.push_back(t->base);
+}
+
+/* Whether a diagram is shown and a symbol selected is each session's own, though every commit
+** writes both: B reads A's shown diagram and selected symbol as neither shown nor selected, so
+** B opening the diagram is a change its window's trigger hears; A's later rows bring A's other
+** changes to B's loaded objects and leave B's flags as B set them (and A's as A set them). */
+TEST_F(Partage, LesDrapeauxDAffichageRestentAChaqueSession)
+{
+    hmem trig = bd_trig_add(ctx(), 0x5088, &montre_change, 1, attr("diagramme", "est_montre"));
+    a_la_sortie sans_trig([&] { bd_trig_del(ctx(), trig); });
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = modele(a, p, "logique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m);
+    poser(a, t, "table", "nom", "client");
+    lier(a, t, "table", "le_user", u);
+    ii d = creer(a, "diagramme", &m);
+    ii g = creer(a, "rep_graphique", &m);
+    lier(a, g, "rep_graphique", "le_diagramme", d);
+    ii boite = creer(a, "rg_table", &m);
+    lier(a, boite, "rg_table", "le_table", t);
+    lier(a, boite, "rg_table", "le_rep_graphique", g);
+    entier(a, d, "diagramme", "est_montre", 1);
+    entier(a, g, "rep_graphique", "est_select", 1);
+    fin(a);
+    xvq_contexte* sa = xvq_de(a->racine);
+    ASSERT_EQ(valeur(sa, "SELECT COUNT(*) FROM " + table_de("diagramme") + " WHERE cEstMontre"), 1)
+        << "the stored row carries A's flag";
+
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), db = chez(b, a, d, "diagramme"), gb = chez(b, a, g, "rep_graphique");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(entier(b, db, "diagramme", "est_montre"), 0) << "A's open diagram is not shown in B";
+    EXPECT_EQ(entier(b, gb, "rep_graphique", "est_select"), 0) << "A's selection is not B's";
+
+    /* B opens the diagram and selects the symbol: a change, as the window needs to open. */
+    g_montres.clear();
+    bd_log_debut_nommer(b, "ouvrir");
+    entier(b, db, "diagramme", "est_montre", 1);
+    entier(b, gb, "rep_graphique", "est_select", 1);
+    fin(b);
+    EXPECT_EQ(std::count(g_montres.begin(), g_montres.end(), b), 1);
+
+    /* A closes its window, drops its selection and renumbers both; B reads both objects again
+    ** from storage (as a refresh re-reads one): the numbers come, B's window stays open and its
+    ** symbol selected. */
+    bd_log_rollback_refresh(a);
+    bd_log_debut_nommer(a, "fermer");
+    entier(a, d, "diagramme", "est_montre", 0);
+    entier(a, g, "rep_graphique", "est_select", 0);
+    entier(a, d, "diagramme", "numero", 7);
+    entier(a, g, "rep_graphique", "numero", 8);
+    fin(a);
+    bd_log_rollback_refresh(b);
+    xvq_contexte* sb = xvq_de(b->racine);
+    for (auto [o, c] : {std::pair{db, "diagramme"}, std::pair{gb, "rep_graphique"}})
+        db_x_objet_charger(sb, b->lien->classes[comp(c)->idb_class], db_x_cle_objet(sb, o.objet), 1);
+    EXPECT_EQ(entier(b, db, "diagramme", "numero"), 7);
+    EXPECT_EQ(entier(b, gb, "rep_graphique", "numero"), 8);
+    EXPECT_EQ(entier(b, db, "diagramme", "est_montre"), 1) << "B's window stays open";
+    EXPECT_EQ(entier(b, gb, "rep_graphique", "est_select"), 1);
 
     data_base_liberer(b);
     data_base_liberer(a);
