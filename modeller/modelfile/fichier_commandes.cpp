@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -234,10 +235,13 @@ int schemas_attrs_maj(bd_base* base, const ii* schema, uint32_t date, const uint
 {
     return en_transaction(base, [&] {
         std::vector<ii> pile{*schema};
+        /* A damaged model can loop its sub-schemas: each schema is stamped once. */
+        std::unordered_set<db_objet> vus;
         const meta_attr* so = mf::attr("repres_velq", "les_repres_velq_so");
         while (!pile.empty()) {
             ii s = pile.back();
             pile.pop_back();
+            if (!vus.insert(s.objet).second) continue;
             if (compte) entier_ecrire(base, &s, mf::attr("repres_velq", "nb_modif"), *compte);
             ii r{};
             if (bdut_join(base, &s, mf::attr("repres_velq", "le_represent"), &r) && !ii_est_nul(&r))

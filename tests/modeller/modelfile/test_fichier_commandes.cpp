@@ -16,6 +16,7 @@
 #include "modeller/shell/prefs.h"
 
 #include "platform/base/fic.h"
+#include "platform/base/sys_temps.h"
 
 #include <filesystem>
 
@@ -373,6 +374,40 @@ TEST(FichierCommandes, WhatIsNoModelIsShownAsTextAndABreakGoesOnToTheCommand)
             EXPECT_TRUE(alertes().empty()) << "the command's frame says the error, once";
             EXPECT_EQ(bd_get_nb_projet(m.base), nb_projets);
             EXPECT_EQ(base_courante(), m.base);
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(FichierCommandes, TheSaveStampsOfADamagedModelWhoseSubSchemasLoopEndOnceEachSchemaIsStamped)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii sous{};
+        {
+            bd_log_garde g(b, "sub-schema");
+            bdut_add(b, &sous, mf::comp("repres_velq"));
+            lier(b, sous, "repres_velq", "le_projet", m.projet);
+            lier(b, sous, "repres_velq", "le_repres_velq_su", m.schema);
+            texte_poser(b, sous, "repres_velq", "s_nom_local", "SUB");
+            entier_poser(b, sous, "repres_velq", "est_diagramme", 1);
+            g.fin();
+        }
+        /* What a crafted file can bring: the root is its own sub-schema's sub-schema. */
+        {
+            bd_log_garde g(b, "loop");
+            lier(b, m.schema, "repres_velq", "le_repres_velq_su", sous);
+            g.fin();
+        }
+        const uint32_t compte = 7;
+        EXPECT_EQ(schemas_attrs_maj(b, &m.schema, today_to_pkdate(qor_ctx()), &compte), 1);
+        for (const ii* s : {&m.schema, &sous}) {
+            bd_valeur v{};
+            bdut_consulter(b, s, attr("repres_velq", "nb_modif"), &v);
+            uint32_t n = 0;
+            if (!(v.flags & BD_VAL_NUL)) std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
+            EXPECT_EQ(n, compte);
         }
     });
     EXPECT_TRUE(r.corps_execute);
