@@ -21,17 +21,23 @@
 #include "modeller/integration/engine/integ_int.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/diagram/diagramme.h"
+#include "modeller/relational/edition.h"
 #include "modeller/screens/ecran.h"
+
+#include "repository/store/data_base.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/gui/menu.h"
+#include "platform/base/mm.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/vec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace itg {
@@ -59,7 +65,38 @@ struct decision {
     bool annule = false;
     bool preselection = false;
     std::vector<db_objet> choisies;     /* the preselected sources, sorted */
+    std::string vue, table_temp, colonne_temp;  /* the destination diagram's marks */
 };
+
+/* Display elements whose texts mark a view, a temporary table and a temporary column. */
+enum : uint32_t { ELEMENT_VUE = 62, ELEMENT_TABLE_TEMP = 43, ELEMENT_COLONNE_TEMP = 28 };
+
+std::string element_texte(const fen_repres* f, uint32_t n)
+{
+    const fen_slot& s = f->fontes[n];
+    if (!s.prefix || !f->base || !mm_est_valide(s.prefix)) return {};
+    const char* t = static_cast<const char*>(mm_ptr(f->base->ctx, s.prefix));
+    return std::string(t, strnlen(t, mm_get_size(f->base->ctx, s.prefix)));
+}
+
+/* The lines mark views and temporary tables and columns as the destination's
+** boxes do, so the user reads the same signs in the dialog as on the diagram. */
+void marques_lire(decision* d)
+{
+    if (d->ligne != INTEG_TABLE && d->ligne != INTEG_COLONNE) return;
+    etat& e = E();
+    bd_base* courante = data_base_courante(qor_ctx());
+    if (courante != e.base_d) data_base_switch(e.base_d);
+    {
+        fen_repres_garde g(fen_repres_get(&e.schema_d));
+        if (const fen_repres* f = g.get()) {
+            d->vue = element_texte(f, ELEMENT_VUE);
+            d->table_temp = element_texte(f, ELEMENT_TABLE_TEMP);
+            d->colonne_temp = element_texte(f, ELEMENT_COLONNE_TEMP);
+        }
+    }
+    if (courante && courante != e.base_d) data_base_switch(courante);
+}
 
 decision* de(fenetre dlg) { return reinterpret_cast<decision*>(fen_get_data(dlg, 0)); }
 
@@ -126,18 +163,20 @@ void colonnes(fenetre dlg, decision* d, int32_t item)
     liste_add_column_standard2(dlg, item, op.c_str(), 90);
 }
 
-std::string indicateur(uint32_t l, bd_base* base, db_objet o)
+std::string indicateur(const decision* d, bd_base* base, db_objet o)
 {
     if (!o) return {};
-    if (l == INTEG_TABLE) {
-        if (entier(base, occ(o), m().t_est_vue)) return cpt::liste_texte(LISTE_LIBELLES, 0);
-        if (entier(base, occ(o), m().t_est_temp)) return "T";
+    std::string r;
+    if (d->ligne == INTEG_TABLE) {
+        if (entier(base, occ(o), m().t_est_vue)) r += d->vue;
+        if (entier(base, occ(o), m().t_est_temp)) r += d->table_temp;
     }
-    if (l == INTEG_COLONNE) {
-        uint32_t c = entier(base, occ(o), m().col_categorie);
-        if (c) return c == 1 ? "FK" : "D";
+    if (d->ligne == INTEG_COLONNE) {
+        char marque[8] = "";
+        if (uint32_t c = entier(base, occ(o), m().col_categorie)) r += marqueur_get(marque, int(c));
+        if (entier(base, occ(o), m().col_temp)) r += d->colonne_temp;
     }
-    return {};
+    return r;
 }
 
 void textes(fenetre dlg, decision* d, int32_t item, int32_t rang)
@@ -162,7 +201,7 @@ void textes(fenetre dlg, decision* d, int32_t item, int32_t rang)
             liste_add_text_str(dlg, item, dn.c_str());
         }
     } else {
-        std::string ind = src ? indicateur(d->ligne, e.base_s, p.source) : indicateur(d->ligne, e.base_d, p.destination);
+        std::string ind = src ? indicateur(d, e.base_s, p.source) : indicateur(d, e.base_d, p.destination);
         liste_add_text_str(dlg, item, ind.c_str());
         liste_add_text_str(dlg, item, nom.c_str());
         if (n == V_PAIRES) {
@@ -883,6 +922,7 @@ int decision_dlg(uint32_t l, int mode, const ii* proprio)
     const void* args[] = {lib.c_str(), nom.c_str()};
     str_fmt_ajouter(qor_ctx(), d.titre, format.c_str(), args, 2);
     preselectionner(&d);
+    marques_lire(&d);
     decision* adresse = &d;
     fenetre dlg = 0;
     dlg_creer2(qor_ctx(), &dlg, fen_get_top(qor_ctx(), FEN_DOCUMENT), nullptr, d.genre ? DLG_CONNECTEURS : DLG_DECISION,

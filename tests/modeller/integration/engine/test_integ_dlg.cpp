@@ -473,3 +473,51 @@ TEST(IntegrationDescriptors, ADomainPairComparesItsValues)
         EXPECT_TRUE(contient(rapport, "\"X\" deleted")) << rapport;
     });
 }
+
+/* The lines mark a view and temporary tables and columns with the texts of the
+** destination diagram's display elements, and a foreign-key or derived column
+** with its category's marker, as the boxes of the diagram do. */
+TEST(IntegrationDialog, LinesMarkViewsTemporariesAndColumnCategoriesAsTheDiagramDoes)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "T1", {"C1"});
+        ii vue = s.table('S', "V1", {"X"});
+        s.table('U', "T1", {"C1", "CFK", "CDR", "CTMP"}, true);
+        ii temp = s.table('U', "TT", {"Y"});
+        {
+            bd_log_garde g(s.b, "marks");
+            entier_poser(s.b, vue, "table", "est_vue", 1);
+            entier_poser(s.b, temp, "table", "est_temporaire", 1);
+            entier_poser(s.b, s.c.at("U.T1.CFK"), "colonne", "categorie", 1);
+            entier_poser(s.b, s.c.at("U.T1.CDR"), "colonne", "categorie", 3);
+            entier_poser(s.b, s.c.at("U.T1.CTMP"), "colonne", "est_temporaire", 1);
+            g.fin();
+        }
+        const int32_t detailles[5] = {INTEG_DETAILLE, INTEG_LIER_INTEGRER, INTEG_AJOUTER, INTEG_SUPPRIMER,
+                                      INTEG_MODIFIER};
+        integ_requete r = s.requete(INTEG_O_OPERATIONS | INTEG_O_CLES_ETRANGERES);
+        r.defauts = detailles;
+        /* Every line of the unpaired lists: "mark|name". */
+        std::map<std::string, std::string> marques;
+        auto relever = [&](fenetre dlg) {
+            for (int32_t item : {L_SOURCE, L_DEST})
+                for (int32_t i = 0; i < liste_get_nb(dlg, item); ++i) {
+                    char m[64] = "", n[64] = "";
+                    liste_get_texte(dlg, item, i, 0, m, sizeof m);
+                    liste_get_texte(dlg, item, i, 1, n, sizeof n);
+                    marques[n] = m;
+                }
+            simul_presser(dlg, 1);
+        };
+        for (int i = 0; i < 12; ++i) gui_repondre_dialogue(relever);
+        auto [res, rapport] = integrer(r);
+        gui_repondeurs_effacer();
+        EXPECT_EQ(res, 1) << rapport;
+        EXPECT_EQ(marques["U.V1"], "(v)");
+        EXPECT_EQ(marques["U.TT"], "t");
+        EXPECT_EQ(marques["CFK"], "FK");
+        EXPECT_EQ(marques["CDR"], "@");
+        EXPECT_EQ(marques["CTMP"], "t");
+    });
+}
