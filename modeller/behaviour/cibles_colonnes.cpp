@@ -6,7 +6,11 @@
 ** then linked to the domain that stands for it in the schema's target
 ** system: the logical domain for the logical target system, else the
 ** physical domain of the same logical domain, by name first.  When the
-** target system has no such domain the link stays as it is.  An import
+** target system has no such domain, the domain is converted as a schema's
+** change of target system converts it (a copy in the schema's target system,
+** names translated through the two type mappings); the mappings are loaded
+** only then, an equivalent being the common case.  A domain without a
+** target system has nothing to convert from: its link stays.  An import
 ** checks thousands of columns against a few schemas and domains: the
 ** target system of each is read once a trigger pass, since no trigger
 ** relinks a schema or a domain to another one (the user or the reverse does,
@@ -15,6 +19,7 @@
 ** Interface (comportement.h):  domaine_sgbd_verifier, domaine_equivalent_trouver
 */
 #include "modeller/behaviour/comportement.h"
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
 
 #include <vector>
 
@@ -89,8 +94,21 @@ void domaine_sgbd_verifier(bd_base* base, const ii* colonne, uint64_t passe, col
         !schema_de(base, colonne, &schema) ||
         !cible_de(base, &schema, S_SGBD(), passe, &cible))
         return;
-    if (cible_de(base, &domaine, D_SGBD(), passe, &actuel) && meme(actuel, cible)) return;
+    const bool a_cible = cible_de(base, &domaine, D_SGBD(), passe, &actuel);
+    if (a_cible && meme(actuel, cible)) return;
     ii equivalent{};
-    if (domaine_equivalent_trouver(base, &equivalent, &cible, &domaine))
+    if (domaine_equivalent_trouver(base, &equivalent, &cible, &domaine)) {
         cpt::ecrire_lien(base, colonne, C_DOMAINE(), &equivalent);
+        return;
+    }
+    if (!a_cible) return;
+    struct mappings {
+        hmem ancien, nouveau;
+        ~mappings()
+        {
+            correspondance_fermer(ancien);
+            correspondance_fermer(nouveau);
+        }
+    } m{correspondance_charger(base, &actuel), correspondance_charger(base, &cible)};
+    colonne_domaine_convertir(base, colonne, &domaine, &actuel, &cible, m.ancien, m.nouveau);
 }

@@ -60,7 +60,8 @@ int classe_prog_preparer(intptr_t* message);
 /* How a caller reads a column's schema: true with it. */
 using colonne_schema_fn = bool (*)(bd_base* base, const ii* colonne, ii* schema);
 /* A column whose domain belongs to another target system than the
-** column's schema is linked to the domain's equivalent in the schema's.
+** column's schema is linked to the domain's equivalent in the schema's,
+** else to the domain converted there (colonne_domaine_convertir).
 ** `passe`, the trigger pass's number when the caller runs in one (0 else),
 ** lets the schemas' and domains' target systems be read once a pass;
 ** `schema_de` reads the column's schema. The caller checks that the column

@@ -12,7 +12,8 @@
 ** loaded leaves the names as they are.
 **
 ** Interface (dictionnaire.h):  dez_obj_sgbd, sous_schemas_convertir, schema_domaines_convertir,
-**     colonne_domaine_convertir, domaine_creer, domaine_copier_cible, type_copier_cible
+**     colonne_domaine_convertir, correspondance_charger, correspondance_fermer, domaine_creer,
+**     domaine_copier_cible, type_copier_cible
 */
 #include "modeller/behaviour/dictionnaire/dictionnaire_int.h"
 
@@ -43,28 +44,6 @@ bool suspendue() { return dico_synchro_en_cours != 0; }
 
 /* The project's logical target system, created when missing. */
 bool logique(bd_base* b, const ii* projet, ii* sortie) { return dz::cible_trouver(b, projet, SGBD_LOGIQUE, sortie, true); }
-
-/* A type mapping (list kind 1) of a target system, 0 when it cannot be
-** loaded: a target missing from the catalogue, or a ".typ" file without a
-** mapping or unreadable, leaves the conversion without translations. */
-hmem correspondance(bd_base* b, const ii* sgbd)
-{
-    if (ii_est_nul(sgbd)) return 0;
-    hmem h = 0;
-    contexte_module* ctx = b->ctx;
-    try {
-        erreur_cadre cadre(ctx);
-        if (!cible_ouvrir(int32_t(dz::numero_cible(b, sgbd)), &h, 1)) h = 0;
-    } catch (const erreur_qor&) {
-        h = 0;
-    }
-    return h;
-}
-
-void correspondance_fermer(hmem h)
-{
-    if (h) cible_fermer(h, 1);
-}
 
 /* A name translated through the mappings ("" when it gives nothing). */
 std::string traduire(bd_base* b, const meta_attr* a, const std::string& nom, hmem source, hmem cible)
@@ -177,7 +156,7 @@ void trig_schema_change(trig_appel* t)
     if (!cpt::lien_ancien(b, s, A("repres_velq", "le_sgbd"), &ancien) || !cpt::existe(b, &ancien) ||
         dz::meme(ancien, nouveau))
         return;
-    hmem map_ancien = correspondance(b, &ancien), map_nouveau = correspondance(b, &nouveau);
+    hmem map_ancien = correspondance_charger(b, &ancien), map_nouveau = correspondance_charger(b, &nouveau);
     struct liberer {
         hmem a, n;
         ~liberer()
@@ -257,6 +236,28 @@ void trig_sgbd_cree(trig_appel* t)
 bool g_sgbd = false;
 
 }  // namespace
+
+/* A type mapping (list kind 1) of a target system, 0 when it cannot be
+** loaded: a target missing from the catalogue, or a ".typ" file without a
+** mapping or unreadable, leaves the conversion without translations. */
+hmem correspondance_charger(bd_base* b, const ii* sgbd)
+{
+    if (ii_est_nul(sgbd)) return 0;
+    hmem h = 0;
+    contexte_module* ctx = b->ctx;
+    try {
+        erreur_cadre cadre(ctx);
+        if (!cible_ouvrir(int32_t(dz::numero_cible(b, sgbd)), &h, 1)) h = 0;
+    } catch (const erreur_qor&) {
+        h = 0;
+    }
+    return h;
+}
+
+void correspondance_fermer(hmem h)
+{
+    if (h) cible_fermer(h, 1);
+}
 
 int dez_obj_sgbd(const ii*, intptr_t* message)
 {

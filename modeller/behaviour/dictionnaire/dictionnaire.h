@@ -12,6 +12,7 @@
 ** Interface:  dictionnaire_procedures_enregistrer, dez_obj_* (13 concepts),
 **             dictionnaire::sequences_renumeroter, projet_libelle_get,
 **             sous_schemas_convertir, schema_domaines_convertir, colonne_domaine_convertir,
+**             correspondance_charger, correspondance_fermer,
 **             domaine_creer, domaine_copier_cible, type_copier_cible, sgbd_choisir,
 **             sgbd_defaut_init, sgbd_changer, domaines_relier_cible, p101colonnes_exec,
 **             domaine_colonnes_remplir,
@@ -70,6 +71,12 @@ void schema_domaines_convertir(bd_base* base, const ii* schema, const ii* ancien
 ** a logical domain. */
 void colonne_domaine_convertir(bd_base* base, const ii* colonne, const ii* domaine, const ii* cible_domaine,
                                const ii* nouveau, hmem map_ancien, hmem map_nouveau);
+/* The type mapping of a target system (cible_ouvrir kind 1) for the two
+** calls above, 0 when it cannot be loaded (a target system missing from the
+** catalogue, an unreadable ".typ" file): the conversion then keeps the
+** names.  Freed by correspondance_fermer, which takes 0 too. */
+hmem correspondance_charger(bd_base* base, const ii* sgbd);
+void correspondance_fermer(hmem h);
 /* A new domain named `nom` in `sgbd`, or when null in the project's target
 ** system of number `numero` (found or created). */
 void domaine_creer(bd_base* base, ii* sortie, const char* nom, const ii* sgbd, int32_t numero, const ii* projet);

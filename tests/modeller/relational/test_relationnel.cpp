@@ -10,12 +10,15 @@
 #include "modeller/relational/edition.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/relational/relationnel_calc.h"
+#include "modeller/targethost/cible_hote.h"
 #include "platform/base/sys_temps.h"
 #include "repository/store/meta_module.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -673,6 +676,14 @@ db_objet domaine_de(const ii& c)
     return d.objet;
 }
 
+ii lien_de(const ii& o, const char* c, const char* a)
+{
+    ii x{};
+    x.flags = II_NUL;
+    bdut_join(base(), &o, attr(c, a), &x);
+    return x;
+}
+
 }  // namespace
 
 TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
@@ -699,6 +710,16 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
         ii p1 = domaine(m, s1, "MONEY_1001", &money);
         ii p2 = domaine(m, s2, "MONEY_1002", &money);
         ii seul = domaine(m, s2, "LONELY");
+        ii sans{};
+        dico_synchro_en_cours = 1;
+        transaction([&] {
+            bdut_add(base(), &sans, comp("domaine"));
+            lier(sans, attr("domaine", "le_projet"), m.projet);
+            ecrire_texte(sans, attr("domaine", "nom"), "BARE");
+        });
+        dico_synchro_en_cours = 0;
+        const ii sans_cible = lien_de(sans, "domaine", "le_sgbd");
+        ASSERT_TRUE(ii_est_nul(&sans_cible)) << "no target system";
         struct cas {
             const char* quoi;
             const ii* domaine;
@@ -707,7 +728,7 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
         } const table_cas[] = {
             {"a physical domain of another target system", &p2, &p1, {}, {}},
             {"the logical domain", &money, &p1, {}, {}},
-            {"no equivalent: the link stays", &seul, &seul, {}, {}},
+            {"a domain without a target system: the link stays", &sans, &sans, {}, {}},
             {"a derived copy", &p2, &p2,
              [&] {
                  derivation_maintenance(0);
@@ -727,6 +748,20 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
             EXPECT_EQ(domaine_de(c), x.attendu->objet);
             if (x.apres) x.apres();
         }
+        /* No equivalent: the domain is converted, a copy in the schema's target
+        ** system (names kept, as neither type mapping loads) tied with the
+        ** original to a logical domain made for them. */
+        transaction([&] { lier(c, attr("colonne", "le_domaine"), seul); });
+        ii copie = lien_de(c, "colonne", "le_domaine");
+        ASSERT_FALSE(ii_est_nul(&copie));
+        EXPECT_NE(copie.objet, seul.objet);
+        EXPECT_EQ(lien_de(copie, "domaine", "le_sgbd").objet, s1.objet);
+        EXPECT_EQ(lire_texte(copie, attr("domaine", "nom_code")), "LONELY");
+        ii l = lien_de(seul, "domaine", "le_domaine_logiq");
+        ASSERT_FALSE(ii_est_nul(&l));
+        EXPECT_EQ(lien_de(l, "domaine", "le_sgbd").objet, logique.objet);
+        EXPECT_EQ(lien_de(copie, "domaine", "le_domaine_logiq").objet, l.objet);
+
         /* Towards the logical target system: the logical domain. */
         transaction([&] { lier(m.schema, attr("repres_velq", "le_sgbd"), logique); });
         transaction([&] { lier(c, attr("colonne", "le_domaine"), p2); });
@@ -763,6 +798,54 @@ TEST(Colonnes, DomainTargetSystemUniformValuesAndPhysicalDefaults)
         transaction([&] { poser(u, "colonne", "longueur", 7); });
         derivation_maintenance(1);
         EXPECT_EQ(lire(u, "colonne", "longueur"), 7u) << "a derived copy keeps its own";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A domain of another target system with no equivalent in the schema's is
+** converted through both target systems' type mappings: the copy takes the
+** schema's names for the domain and its data type, and a logical domain of
+** the logical name ties it to the original. */
+TEST(Colonnes, ADomainWithoutEquivalentIsConvertedThroughBothTypeMappings)
+{
+    qor_run r = qor_lancer({}, [] {
+        std::filesystem::create_directories("app/target_s");
+        for (auto [id, nom, domaine, type] : {std::tuple{1001, "a", "MONEY_A", "dec_a"},
+                                              std::tuple{1002, "b", "MONEY_B", "dec_b"}})
+            std::ofstream(std::string("app/target_s/") + nom + ".typ")
+                << "FILE = { TARGET ID = " << id << ", NAME = \"" << nom << "\", VERSION = \"1\", DLL E = \"\" }\n"
+                << "FIELDS INTERNAL NUMBER = { NAME = 504, LOGICAL = -1 }\nCONCEPTS INTERNAL NUMBER = { }\n"
+                << "BASE TYPE LIST = { FILED FIELDS = { NAME }, " << type << " }\n"
+                << "LOGICAL TYPE MAPPING LIST = { FILED FIELDS = { NAME, LOGICAL }, " << domaine << ", Money, " << type
+                << ", Currency }\nUSER FIELD LIST = { }\n";
+        cibles_dossier_poser("app");
+        modele m = nouveau();
+        auto [logique, s1, s2, t] = deux_cibles(m);
+        ii c = colonne(m, t, "C");
+        ii type_a{}, type_b{};
+        transaction([&] {
+            for (auto [y, g, nom] : {std::tuple{&type_a, &s1, "dec_a"}, std::tuple{&type_b, &s2, "dec_b"}}) {
+                bdut_add(base(), y, comp("type_base"));
+                lier(*y, attr("type_base", "le_projet"), m.projet);
+                lier(*y, attr("type_base", "le_sgbd"), *g);
+                ecrire_texte(*y, attr("type_base", "nom"), nom);
+            }
+        });
+        ii d = domaine(m, s2, "MONEY_B");
+        transaction([&] { lier(d, attr("domaine", "le_type_base"), type_b); });
+
+        transaction([&] { lier(c, attr("colonne", "le_domaine"), d); });
+        ii copie = lien_de(c, "colonne", "le_domaine");
+        ASSERT_FALSE(ii_est_nul(&copie));
+        EXPECT_EQ(lien_de(copie, "domaine", "le_sgbd").objet, s1.objet);
+        EXPECT_EQ(lire_texte(copie, attr("domaine", "nom")), "MONEY_A");
+        EXPECT_EQ(lien_de(copie, "domaine", "le_type_base").objet, type_a.objet);
+        ii l = lien_de(d, "domaine", "le_domaine_logiq");
+        ASSERT_FALSE(ii_est_nul(&l));
+        EXPECT_EQ(lire_texte(l, attr("domaine", "nom")), "Money");
+        EXPECT_EQ(lien_de(l, "domaine", "le_sgbd").objet, logique.objet);
+        EXPECT_EQ(lien_de(copie, "domaine", "le_domaine_logiq").objet, l.objet);
+        cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
 }
