@@ -198,8 +198,15 @@ std::string suivant(const std::string& t)
 {
     size_t n = t.size();
     while (n > 0 && std::isdigit(static_cast<unsigned char>(t[n - 1]))) --n;
-    if (n < t.size() && n > 0 && t[n - 1] == '_') return t.substr(0, n) + std::to_string(std::stoull(t.substr(n)) + 1);
-    return t + "_1";
+    if (n == t.size() || n == 0 || t[n - 1] != '_') return t + "_1";
+    /* The number is raised as text: a name may carry more digits than any integer holds. */
+    size_t debut = t.find_first_not_of('0', n);
+    std::string nombre = debut == std::string::npos ? "0" : t.substr(debut);
+    size_t i = nombre.size();
+    while (i > 0 && nombre[i - 1] == '9') nombre[--i] = '0';
+    if (i > 0) ++nombre[i - 1];
+    else nombre.insert(0, 1, '1');
+    return t.substr(0, n) + nombre;
 }
 
 /* The commit's repair of duplicates the run made: a time-stamp key gets a

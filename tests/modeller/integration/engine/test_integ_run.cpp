@@ -247,13 +247,16 @@ TEST(IntegrationRun, ACollidingNameGetsTheNextNumberAtCommit)
         deux_schemas s;
         s.table('S', "T1", {"C1"});
         s.table('S', "A_1", {"C1"});
+        s.table('S', "B_99999999999999999999", {"C1"});     /* beyond any machine integer */
         s.table('U', "T1", {"C1"});
         s.table('U', "A_1", {"C1"});
+        s.table('U', "B_99999999999999999999", {"C1"});
         integ_requete r = s.requete();
         gui_repondre_dialogue([&](fenetre dlg) {
-            /* The two tables only in the destination stay: "None". */
+            /* The tables only in the destination stay: "None". */
             simul_liste_choisir(dlg, 13, 0);
             simul_liste_choisir(dlg, 13, 1, 1);
+            simul_liste_choisir(dlg, 13, 2, 1);
             fen_evt e{};
             e.w[0] = EV_POPUP_COMMANDE;
             e.w[1] = 19;
@@ -265,7 +268,8 @@ TEST(IntegrationRun, ACollidingNameGetsTheNextNumberAtCommit)
         EXPECT_EQ(res, 1);
         std::vector<std::string> noms;
         for (const std::string& t : s.tables('S')) noms.push_back(t.substr(0, t.find('(')));
-        EXPECT_EQ(noms, (std::vector<std::string>{"A_1", "A_2", "T1", "T1_1"}));
+        EXPECT_EQ(noms, (std::vector<std::string>{"A_1", "A_2", "B_100000000000000000000", "B_99999999999999999999",
+                                                  "T1", "T1_1"}));
         EXPECT_TRUE(contient(rapport, "\"T1\" changed to \"T1_1\"\n")) << rapport;
         EXPECT_TRUE(contient(rapport, "\"A_1\" changed to \"A_2\"\n")) << rapport;
     });
