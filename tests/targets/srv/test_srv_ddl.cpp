@@ -80,6 +80,8 @@ modele_srv construire()
         essai::entier(m.b, d, "domaine", "longueur", 12);
         essai::entier(m.b, d, "domaine", "nb_decimale", 2);
         essai::texte(m.b, d, "domaine", "s_user_type", "amount");
+        /* A new domain's null-allowed flag defaults to false: this one allows nulls. */
+        essai::entier(m.b, d, "domaine", "s_null_poss", 1);
         ii r = m.ajouter("rule", &m.projet);
         essai::lien(m.b, r, "rule", "le_projet", m.projet);
         m.nommer(r, "rule", "r_positive");
