@@ -36,11 +36,20 @@ TEST(PagesDictionnaire, TheColumnsPageListsTheDomainsColumnsAndWarnsOfAnotherTar
             transaction([&] { entier(dg, "diagramme", "est_montre", 0); });
             fen_repres_get_liberer(&dg);
         }
+        /* The domain's columns are in a model of its own target system, which the diagram's is not:
+        ** a column linked across target systems would be moved to a converted domain. */
         ii a = cible(m, 900);
         ii d = domaine(m, a, "MONEY");
-        ii t = table(m, "T");
+        modele m900 = m;
+        transaction([&] {
+            m900.schema = ajouter("repres_velq");
+            lier(m900.schema, "repres_velq", "le_projet", m.projet);
+            texte(m900.schema, "repres_velq", "nom", "S900");
+            lier(m900.schema, "repres_velq", "le_sgbd", a);
+        });
+        ii t = table(m900, "T");
         for (const char* n : {"PRICE", "COST"}) {
-            ii c = colonne(m, t, n);
+            ii c = colonne(m900, t, n);
             transaction([&] { lier(c, "colonne", "le_domaine", d); });
         }
         const meta_page* page = page_numero("domaine", 11511);

@@ -19,7 +19,8 @@ TEST(QtPagesDictionnaire, TheColumnsPageIsGrabbedWithItsRows)
         essai_qt::bureau_fermer_a_la_fin fin;
         backend = gui_backend();
         modele m = nouveau();
-        ii d = domaine(m, cible(m, 900), "AMOUNT");
+        /* Of the model's own target system: the columns keep the domain. */
+        ii d = domaine(m, lien(m.schema, "repres_velq", "le_sgbd"), "AMOUNT");
         ii t = table(m, "T");
         for (const char* n : {"PRICE", "COST", "TOTAL"}) {
             ii c = colonne(m, t, n);
