@@ -396,10 +396,12 @@ TEST(ItemsCommuns, APropagationReportTheDiskRefusesIsNotOfferedToConsult)
 
 namespace {
 
-/* The Synon/2E system (16) with base type CHAR and domain ORDER_NO; a
-** project domain AMOUNT outside the system; items ORDER_NO (domain AMOUNT,
-** column O1 with AMOUNT) and CUSTOMER (no domain, columns K1 without
-** domain and K2 with AMOUNT). */
+/* The Synon/2E system (16) with base type CHAR and domain ORDER_NO, the
+** schema in it as Set Up Environment leaves it (a column of another system's
+** schema would be moved to a copy of the domain in its own); a project
+** domain AMOUNT outside the system; items ORDER_NO (domain AMOUNT, column O1
+** with AMOUNT) and CUSTOMER (no domain, columns K1 without domain and K2
+** with AMOUNT). */
 struct modele_dom {
     modele m;
     ii sgbd{}, type{}, order_no{}, amount{}, item_o{}, item_k{}, o1{}, k1{}, k2{};
@@ -425,6 +427,7 @@ modele_dom modele_dom_creer()
     lier(b, n.sgbd, "sgbd", "le_projet", n.m.projet);
     entier_poser(b, n.sgbd, "sgbd", "id", 16);
     texte_poser(b, n.sgbd, "sgbd", "nom", "Synon/2E");
+    lier(b, n.m.schema, "repres_velq", "le_sgbd", n.sgbd);
     bdut_add(b, &n.type, mf::comp("type_base"));
     lier(b, n.type, "type_base", "le_projet", n.m.projet);
     lier(b, n.type, "type_base", "le_sgbd", n.sgbd);
