@@ -14,11 +14,14 @@ TEST(SvwCalculs, TheLengthComesFromTheDomainThenItsTypeAndFollowsTheType)
         ii dom{}, type{};
         {
             bd_log_garde tr(s.b, "domain");
-            /* A target system of our own, a data type and a domain over it. */
+            /* A target system of our own, the schema in it (a domain of another
+            ** system would be swapped for a copy in the schema's), a data type
+            ** and a domain over it. */
             ii sgbd{};
             bdut_add(s.b, &sgbd, mf::comp("sgbd"));
             lier(s.b, sgbd, "sgbd", "le_projet", s.m.projet);
             texte_poser(s.b, sgbd, "sgbd", "nom", "SYS");
+            lier(s.b, s.m.schema, "repres_velq", "le_sgbd", sgbd);
             bdut_add(s.b, &type, mf::comp("type_base"));
             lier(s.b, type, "type_base", "le_projet", s.m.projet);
             lier(s.b, type, "type_base", "le_sgbd", sgbd);
