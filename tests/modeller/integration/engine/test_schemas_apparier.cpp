@@ -160,13 +160,16 @@ TEST(SchemasApparier, ColonnesEtrangeresRederiveesParLeursCles)
 
 namespace {
 
-/* A target system (id 99) with the domain "D" in the scene's project. */
+/* A target system (id 99) with the domain "D" in the scene's project, the
+** scene's schema moved to it before it has columns: a column linked to "D"
+** stays linked to it. */
 ii domaine_poser(scene_boites& s)
 {
     ii sgbd = s.ajouter("sgbd");
     lier(s.b, sgbd, "sgbd", "le_projet", s.m.projet);
     entier_poser(s.b, sgbd, "sgbd", "id", 99);
     texte_poser(s.b, sgbd, "sgbd", "nom", "X");
+    lier(s.b, s.m.schema, "repres_velq", "le_sgbd", sgbd);
     ii dom = s.ajouter("domaine");
     lier(s.b, dom, "domaine", "le_projet", s.m.projet);
     lier(s.b, dom, "domaine", "le_sgbd", sgbd);
