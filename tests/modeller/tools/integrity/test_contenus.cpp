@@ -8,6 +8,7 @@
 */
 #include "integrite_test.h"
 
+#include "modeller/relational/relationnel.h"
 #include "modeller/shell/addin_interface.h"
 #include "modeller/shell/addins_int.h"
 #include "modeller/shell/textes_meta.h"
@@ -309,11 +310,18 @@ TEST(Contenus, DomainsAndTypesOfAnotherTargetSystem)
         (void)inutile;
         g.fin();
         ii t = s.table_cle("T");
+        const ii a = s.colonne(t, "A"), b = s.colonne(t, "B"), c = s.colonne(t, "C");
         bd_log_garde g2(s.b, "domains");
-        lier(s.b, s.colonne(t, "A"), "colonne", "le_domaine", propre);
-        lier(s.b, s.colonne(t, "B"), "colonne", "le_domaine", etranger);
-        lier(s.b, s.colonne(t, "C"), "colonne", "le_domaine", melange);
+        lier(s.b, a, "colonne", "le_domaine", propre);
+        lier(s.b, c, "colonne", "le_domaine", melange);
         g2.fin();
+        /* An edit would convert the foreign domain into the schema's target
+        ** system; a model file may hold the link as it is. */
+        transfert_import_en_cours = 1;
+        bd_log_garde g3(s.b, "import");
+        lier(s.b, b, "colonne", "le_domaine", etranger);
+        g3.fin();
+        transfert_import_en_cours = 0;
         contexte_essai x(s, 83);
         EXPECT_EQ(integ::cible_colonnes(&x.c), 1u);
         EXPECT_EQ(integ::cible_domaines(&x.c), 1u);
