@@ -57,6 +57,10 @@ void comportement_oubli_ajouter(void (*oubli)());
 ** Answers 0: the screen engine still runs the selection. */
 int classe_prog_preparer(intptr_t* message);
 
+/* Whether the characteristic's component is of one of the tool's own
+** categories (`est_velquor`): only those follow their uniform domain. */
+bool caract_categorie_propre(bd_base* base, const ii* caract);
+
 /* How a caller reads a column's schema: true with it. */
 using colonne_schema_fn = bool (*)(bd_base* base, const ii* colonne, ii* schema);
 /* A column whose domain belongs to another target system than the

@@ -9,6 +9,7 @@
 ** refuses it.  Changes made by commands, loads or other triggers are not
 ** refused: the rules only hold while a screen operation is applied.
 **
+** Interface (comportement.h):  caract_categorie_propre
 ** Interface (dictionnaire.h):  dez_obj_categ_comp, dez_obj_categ_corresp, dez_obj_composante,
 **     dez_obj_correspond, dez_obj_caract, dez_obj_represent, dez_obj_projet, projet_libelle_get
 */
@@ -302,6 +303,8 @@ bool g_categ_comp = false, g_categ_corresp = false, g_composante = false, g_corr
      g_represent = false, g_projet = false;
 
 }  // namespace
+
+bool caract_categorie_propre(bd_base* base, const ii* caract) { return caract_velquor(base, caract); }
 
 int dez_obj_categ_comp(const ii* occ, intptr_t* message)
 {

@@ -156,24 +156,6 @@ bool cle_alternative(bd_base* base, const ii* colonne)
     return false;
 }
 
-/* Whether the characteristic's component is of one of the tool's own
-** categories: only those follow their domain, the user's own keep the
-** length they were given. */
-bool caract_propre(bd_base* base, const ii* caract)
-{
-    contexte_module* ctx = base->ctx;
-    const uint32_t filtre = bd_tool_filter(ctx);
-    const meta_attr* composante = bd_pmattr_from_nom_tf(ctx, CARACT(), "le_composante", filtre);
-    const meta_attr* categorie =
-        bd_pmattr_from_nom_tf(ctx, bd_pmcomp_from_nom_tf(ctx, "composante", filtre), "le_categ_comp", filtre);
-    const meta_attr* propre =
-        bd_pmattr_from_nom_tf(ctx, bd_pmcomp_from_nom_tf(ctx, "categ_comp", filtre), "est_velquor", filtre);
-    if (!composante || !categorie || !propre) return false;
-    ii comp{}, categ{};
-    return bdut_join(base, caract, composante, &comp) && !ii_est_nul(&comp) &&
-           bdut_join(base, &comp, categorie, &categ) && !ii_est_nul(&categ) && vrai(base, &categ, propre);
-}
-
 }  // namespace
 
 void valeurs_unifiees_propager(trig_appel* t)
@@ -211,7 +193,7 @@ void domaine_unif_trig(trig_appel* t)
     contexte_module* ctx = base->ctx;
     const uint32_t filtre = bd_tool_filter(ctx);
     if (c && c != DOMAINE() && c != COLONNE()) {
-        if (c == CARACT() && !caract_propre(base, dom)) return;
+        if (c == CARACT() && !caract_categorie_propre(base, dom)) return;
         /* Another object with a length, changed: its domain's length and decimals back. */
         const meta_attr* lien = bd_pmattr_from_nom_tf(ctx, c, "le_domaine", filtre);
         const meta_attr* longueur = bd_pmattr_from_nom_tf(ctx, c, "longueur", filtre);
@@ -237,7 +219,7 @@ void domaine_unif_trig(trig_appel* t)
             ii_enum_fin(&e);
         }
         for (const ii& o : objets) {
-            if (!caract_propre(base, &o)) continue;
+            if (!caract_categorie_propre(base, &o)) continue;
             copier(base, dom, PAIRES[0][0](), &o, c_longueur);
             copier(base, dom, PAIRES[1][0](), &o, c_decimales);
         }
