@@ -20,7 +20,6 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
-#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <cctype>
@@ -57,12 +56,7 @@ nommage nommage_de(bd_base* b, const ii& colonne)
     const meta_attr* lien = u ? bd_find_pmattr_tf(ctx(), C("colonne"), u, uint32_t(-1)) : nullptr;
     ii repres{};
     if (!suivre(b, colonne, lien, &repres)) return n;
-    fen_repres* f = nullptr;
-    if (fenetre fen = fen_repres_trouver(&repres)) f = fen_repres_lire(fen);
-    if (!f) {
-        std::vector<ii> diagrammes = ii_membres(b, &repres, A("repres_velq", "les_diagramme"));
-        if (!diagrammes.empty()) f = fen_repres_get(&diagrammes[0]);
-    }
+    fen_repres* f = repres_fenetre(b, repres);
     if (!f) return n;
     const auto* a = static_cast<const meta_attr*>(f->vue.nom_table);
     fen_repres_relacher(f);

@@ -354,12 +354,7 @@ int ecran_rechercher(ecran_donnees* s, fen_evt*, const void* table, int phase)
     if (phase != 1 || !t) return 0;
     ii occ{}, repres{};
     if (!table_occ_unique(s, t, &occ) || !representation_de(s->base, occ, &repres)) return 0;
-    fen_repres* f = nullptr;
-    if (fenetre fen = fen_repres_trouver(&repres)) f = fen_repres_lire(fen);
-    if (!f) {
-        std::vector<ii> diagrammes = ii_membres(s->base, &repres, A("repres_velq", "les_diagramme"));
-        if (!diagrammes.empty()) f = fen_repres_get(&diagrammes[0]);
-    }
+    fen_repres* f = repres_fenetre(s->base, repres);
     montrer(s->base, occ, f);
     return 0;
 }

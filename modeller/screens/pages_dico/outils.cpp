@@ -2,16 +2,18 @@
 ** modeller/screens/pages_dico/outils.cpp  --  the small look-ups the folder's procedures share
 **
 ** Interface (pages_dico_int.h):  pdico::ctx, texte_valeur, texte, entier, vrai, suivre, comp_de,
-**                                meme, ii_du_vecteur, envoyer, programme_du_run
+**                                meme, ii_du_vecteur, envoyer, repres_fenetre, programme_du_run
 */
 #include "modeller/screens/pages_dico/pages_dico_int.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/diagram/diagramme.h"
 #include "modeller/shell/shell.h"
 
 #include "platform/base/gui/fen.h"
 #include "platform/base/str.h"
 #include "platform/base/val_types.h"
+#include "repository/api/ii_membres.h"
 
 #include <algorithm>
 #include <cstring>
@@ -114,6 +116,13 @@ void gardes_liberer()
 }
 
 }  // namespace
+
+fen_repres* repres_fenetre(bd_base* b, const ii& repres)
+{
+    if (fenetre fen = fen_repres_trouver(&repres)) return fen_repres_lire(fen);
+    std::vector<ii> diagrammes = ii_membres(b, &repres, A("repres_velq", "les_diagramme"));
+    return diagrammes.empty() ? nullptr : fen_repres_get(&diagrammes[0]);
+}
 
 bd_programme* programme_du_run(programme_garde& g, void (*compiler)())
 {

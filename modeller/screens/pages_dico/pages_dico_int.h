@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct fen_repres;
+
 namespace pdico {
 
 contexte_module* ctx();
@@ -36,6 +38,9 @@ bool meme(const ii& a, const ii& b);
 std::vector<ii> ii_du_vecteur(hmem v);
 /* Sends a page event {code, item} to the window. */
 int envoyer(fenetre f, int code, int32_t item);
+/* The diagram record a schema is seen through: its open window's, else its first diagram's
+** (given back with fen_repres_relacher); null for a schema without diagram. */
+fen_repres* repres_fenetre(bd_base* b, const ii& repres);
 
 /* A query program kept for the run: compiled on first use, compiled again when a new meta-model
 ** made it invalid, given back at the run's end while the repository context it belongs to lives. */
