@@ -258,14 +258,7 @@ void schema_apres_dessin(fen_repres* f)
         poly_frame(p, pts, nb);
         /* Five points: the outline of a box, shown with its middle line. */
         if (nb == 5) {
-            rect r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-            for (int i = 0; i < nb; ++i) {
-                const point& q = pts[i];
-                r.x1 = std::min(r.x1, q.x);
-                r.x2 = std::max(r.x2, q.x);
-                r.y1 = std::min(r.y1, q.y);
-                r.y2 = std::max(r.y2, q.y);
-            }
+            const rect r = points_rect(pts, nb);
             const int32_t milieu = int32_t((int64_t(r.y1) + r.y2) / 2);
             move_abs(p, r.x1, milieu);
             line_abs(p, r.x2, milieu);
