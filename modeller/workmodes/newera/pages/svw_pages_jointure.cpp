@@ -5,9 +5,10 @@
 ** choice fills the direction's two hidden minimum and maximum fields), the
 ** join rows (each column of the child side's combination beside its
 ** counterpart) and the columns of the two tables.  On a SuperView the first
-** popup offers only the cardinalities its database connector allows.  The
-** cardinalities chosen are stored when the screen is confirmed (OK), in one
-** transaction; Cancel leaves the directions as they were.
+** popup offers only the cardinalities its database connector allows; on a
+** database schema the popups are offered only when the connector may be
+** modified.  The cardinalities chosen are stored when the screen is confirmed
+** (OK), in one transaction; Cancel leaves the directions as they were.
 ** The comment page edits the comment of the direction chosen by
 ** notice_direction_choisir, stored the same way.
 **
@@ -137,11 +138,22 @@ void cardinalite_choisir(fenetre page, jointure* z, int cote, int32_t id)
     }
 }
 
+/* The page may change the connector when its concept leaves the modify bit
+** of the operation mask set. */
+bool modifiable(bd_base* b, const ii& connecteur, const meta_table* table)
+{
+    if (!b || ii_est_nul(&connecteur)) return false;
+    intptr_t message[4] = {COMP_OPERATIONS, OP_MASQUE_MODIFIER, 0, reinterpret_cast<intptr_t>(table)};
+    comp_envoyer(b, nullptr, &connecteur, message);
+    return (message[1] & OP_MASQUE_MODIFIER) != 0;
+}
+
 void lire(fenetre page, jointure* z)
 {
     bd_base* b = ecran_db_get(page);
     ii connecteur{};
-    ecran_table_principale(page, &connecteur);
+    const meta_table* principale = nullptr;
+    ecran_table_principale(page, &connecteur, &principale);
     connecteur_cotes_lire(b, &connecteur, &z->cotes);
     z->lignes = jointure_lignes_lire(b, &connecteur, &z->inverse);
     z->colonnes[0] = membres(b, z->cotes.table1, "table", "les_colonne");
@@ -161,10 +173,13 @@ void lire(fenetre page, jointure* z)
     if (dlg_item_existe(page, I_COLONNES1)) liste_set(page, I_COLONNES1, int32_t(z->colonnes[0].size()));
     if (dlg_item_existe(page, I_COLONNES2)) liste_set(page, I_COLONNES2, int32_t(z->colonnes[1].size()));
 
-    /* The popups: enabled entries, then the entry each direction's cardinality selects. */
+    /* The popups: enabled entries, then the entry each direction's cardinality
+    ** selects.  A database connector the page may not modify shows its
+    ** cardinalities without offering them. */
+    const bool actifs = z->d->mode != MODE_DB || modifiable(b, connecteur, principale);
     for (int k = 0; k < 2; ++k) {
         if (!z->menus[k]) continue;
-        dlg_enable_item(page, POPUPS[k], 1);
+        dlg_enable_item(page, POPUPS[k], actifs);
         for (int32_t i = 0; i < 4; ++i) menu_activer(z->menus[k], ID_CARDINALITE + i, 1);
     }
     ii db{};

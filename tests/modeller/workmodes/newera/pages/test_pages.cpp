@@ -1,7 +1,8 @@
 /*
 ** The SuperView and DB schema pages driven headless: the join page's
 ** cardinality popups (a choice fills the hidden fields, is stored on OK and
-** only then), a SuperView's popup narrowed by its database connector, the
+** only then; disabled on a DB connector that may not be modified), a
+** SuperView's popup narrowed by its database connector, the
 ** NewEra menu opening the column screen at its page with the column's DB
 ** counterpart, the conditional formats listed own rows first; the DB
 ** schema's column and table pages with the fields they show and store.
@@ -22,6 +23,14 @@ namespace {
 enum : int32_t { POPUP1 = 24, POPUP2 = 27, MIN1 = 34, MAX1 = 35, MIN2 = 36, MAX2 = 37, ID0 = 100 };
 
 ii connecteur_de(bd_base* b, const ii& direction) { return suivre(b, direction, "direction", "le_connecteur"); }
+
+/* A connector's behaviour that forbids modifying it, and passes every other message on. */
+meta_procedure g_connecteur_proc = nullptr;
+int connecteur_non_modifiable(const ii* occ, intptr_t* message)
+{
+    if (message[0] == COMP_OPERATIONS) message[1] &= ~intptr_t(OP_MASQUE_MODIFIER);
+    return reinterpret_cast<comp_dispatch>(g_connecteur_proc)(occ, message);
+}
 
 }  // namespace
 
@@ -65,6 +74,35 @@ TEST(SvwJointure, AChosenCardinalityFillsTheHiddenFieldsAndIsStoredOnlyOnOk)
         EXPECT_EQ(texte(s.b, cotes.direction1, "direction", "conn_max"), "1");
         EXPECT_EQ(texte(s.b, cotes.direction2, "direction", "conn_max"), orders_premier ? "1" : "N")
             << "a value only shown is not stored";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(SvwJointure, TheDatabasePagesPopupsAreDisabledWhenTheConnectorMayNotBeModified)
+{
+    qor_run r = lancer([] {
+        scene_newera s;
+        {
+            bd_log_garde tr(s.b, "DB schema");
+            entier_poser(s.b, s.m.schema, "repres_velq", "s_categorie", NEWERA_SCHEMA_DB);
+            tr.fin();
+        }
+        const ii c = connecteur_de(s.b, s.vers_orders);
+        auto* proc = const_cast<meta_proc*>(mf::comp("connecteur")->pmdispatch);
+        ASSERT_NE(proc, nullptr);
+        g_connecteur_proc = proc->proc;
+        proc->proc = reinterpret_cast<meta_procedure>(&connecteur_non_modifiable);
+        {
+            page_ouverte p(c, "connecteur", 23641);
+            ASSERT_NE(p.f, 0u);
+            for (int32_t popup : {POPUP1, POPUP2}) EXPECT_FALSE(dlg_est_actif_item(p.f, popup)) << popup;
+            EXPECT_EQ(dlg_libelle(p.f, MIN1), "1") << "the cardinality is still shown";
+        }
+        proc->proc = g_connecteur_proc;
+        page_ouverte p(c, "connecteur", 23641);
+        ASSERT_NE(p.f, 0u);
+        for (int32_t popup : {POPUP1, POPUP2}) EXPECT_TRUE(dlg_est_actif_item(p.f, popup)) << popup;
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
