@@ -18,6 +18,7 @@
 
 namespace {
 
+/* The label of a code the repository records; null for any other. */
 const char* libelle(int32_t code)
 {
     switch (code) {
@@ -28,7 +29,7 @@ const char* libelle(int32_t code)
     case 277: return "Invalid character";
     case 279: return "Duplicat";
     case 291: return "Out of range";
-    default: return "????????";
+    default: return nullptr;
     }
 }
 
@@ -61,7 +62,19 @@ void bdut_print_errors(bd_base* base)
     uint32_t n = log ? vec_get_nb(ctx, log) : 0;
     for (uint32_t i = 0; i < n; ++i) {
         bd_erreur e = *static_cast<const bd_erreur*>(vec_get_ptr(ctx, log, i));
-        err_print(ctx, "    %s pour %s.", libelle(e.code), e.feuille && e.feuille->nom ? e.feuille->nom : "");
+        const char* titre = libelle(e.code);
+        if (!titre) {
+            /* The program's own codes may carry the procedure that words them. */
+            if (auto f = reinterpret_cast<bd_erreur_fmt>(e.valeur2)) {
+                char t[STR_TAILLE_VALEUR] = {};
+                f(&e, t, sizeof t, 0);
+                t[sizeof t - 1] = 0;
+                err_print(ctx, "%s\n", t);
+                continue;
+            }
+            titre = "????????";
+        }
+        err_print(ctx, "    %s pour %s.", titre, e.feuille && e.feuille->nom ? e.feuille->nom : "");
         if (e.attribut) {
             err_print(ctx, "%s", e.attribut->nom ? e.attribut->nom : "");
         } else if (e.collection) {

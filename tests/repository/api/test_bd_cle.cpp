@@ -4,6 +4,8 @@
 
 #include "platform/base/val_types.h"
 
+#include <cstdio>
+
 namespace {
 
 struct Cles : OccTest {
@@ -116,6 +118,11 @@ TEST_F(Cles, TheErrorListingNamesEachEntry)
     bd_log_add_err_warn(base, 0, 273, &t, comp("table"), attr("table", "nom"), nullptr, nullptr, 0, 0);
     bd_log_add_err_warn(base, 0, 279, &t, comp("table"), nullptr, semantique, &t, 0, 0);
     bd_log_add_err_warn(base, 0, 278, &t, comp("table"), nullptr, nullptr, nullptr, 0, 0);
+    bd_erreur_fmt propre = [](const bd_erreur* e, char* sortie, size_t taille, uintptr_t) {
+        std::snprintf(sortie, taille, "code %d worded by its own procedure", int(e->code));
+    };
+    bd_log_add_err_warn(base, 0, 280, &t, comp("table"), attr("table", "nom"), nullptr, nullptr, 0,
+                        reinterpret_cast<uintptr_t>(propre));
     EXPECT_EQ(bdut_err_duplicat(base, semantique), 1u);
     EXPECT_EQ(bdut_err_duplicat(base, bd_find_pmcoll_type_ordre(ctx(), comp("table"), 1, 1)), 0u);
 
@@ -125,10 +132,11 @@ TEST_F(Cles, TheErrorListingNamesEachEntry)
     err_set_sortie(nullptr);
     std::vector<std::string> lignes;
     for (size_t p = 0, q; (q = trace.find('\n', p)) != std::string::npos; p = q + 1) lignes.push_back(trace.substr(p, q - p));
-    ASSERT_EQ(lignes.size(), 3u) << trace;
+    ASSERT_EQ(lignes.size(), 4u) << trace;
     EXPECT_EQ(lignes[0], "    NULL pas permis pour table.nom (S T)");
     EXPECT_EQ(lignes[1], "    Duplicat pour table.(nom (S T) vs (S T)) (S T)");
     EXPECT_EQ(lignes[2], "    ???????? pour table.* (S T)") << "an unknown code without its own text";
+    EXPECT_EQ(lignes[3], "code 280 worded by its own procedure") << "nothing else of the entry is listed";
 }
 
 } // namespace
