@@ -347,8 +347,9 @@ void selection_maj(apm_dialogue* a, fenetre d)
     } else {
         action = !(l.niveau == 1 && autre_produit(a, l.objet));
         dlg_set_libelle(d, I_ACTION, a->req.libelle_modele);
-        /* Schemas expand through the children procedure, which lists them all at once. */
-        ouvrable = l.niveau == 1 && (a->req.niveaux & APM_MODELES_OUVRABLES) && action;
+        /* A schema row comes from the children procedure, and its sub-schemas
+        ** with it: it folds and unfolds as its model does. */
+        ouvrable = (a->req.niveaux & APM_MODELES_OUVRABLES) && action;
     }
     dlg_enable_item(d, I_ACTION, action ? 1 : 0);
     dlg_enable_item(d, I_BASCULER, ouvrable ? 1 : 0);
@@ -362,7 +363,7 @@ void apm_basculer(apm_dialogue* a, fenetre d, int32_t v)
     if (v < 0 || size_t(v) >= a->visibles.size()) return;
     size_t index = a->visibles[size_t(v)].index;
     apm_ligne& l = a->arbre[index];
-    if (l.niveau > 1) return;
+    if (l.niveau > 1 && !a->req.enfants) return;
     if (!l.charge) {
         if (l.niveau == 0) {
             apm_modeles_inserer(a, index);

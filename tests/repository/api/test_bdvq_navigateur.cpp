@@ -262,10 +262,41 @@ TEST_F(Navigateur, ButtonsFollowTheRequestAndTheRowsLevel)
         EXPECT_TRUE(vues[2].usage_actif) << "a model";
         EXPECT_EQ(vues[2].basculer, "Collapse");
         EXPECT_FALSE(vues[3].usage_actif) << "Used By is not for schemas";
-        EXPECT_FALSE(vues[3].basculer_actif);
+        EXPECT_TRUE(vues[3].basculer_actif) << "a schema folds as its model does";
+        EXPECT_EQ(vues[3].basculer, "Expand") << "nothing below it";
         EXPECT_TRUE(vues[3].action_active);
         EXPECT_EQ(vues[3].action, "OnModel");
     }
+}
+
+TEST_F(Navigateur, ASchemaWithSubSchemasCollapsesAndExpands)
+{
+    ii p = nouveau_projet("p");
+    ii m = nouveau_modele(p, "m");
+    ii s = sous_schema(p, m, "s");
+    sous_schema(p, s, "t");
+    nouveau_projet("q");
+    std::vector<Vue> vues;
+    gui_repondre_dialogue([&](fenetre d) {
+        simul_liste_choisir(d, 4, 2);
+        vues.push_back(lire(d));
+        simul_presser(d, 8);
+        vues.push_back(lire(d));
+        simul_liste_double_clic(d, 4, 2);
+        vues.push_back(lire(d));
+        simul_presser(d, 2);
+    });
+    apm_requete r =
+        requete(APM_OUVRIR, APM_PROJETS_OUVRABLES | APM_MODELES_OUVRABLES | APM_PROJETS_OUVERTS | APM_MODELES_OUVERTS, 0, 0, 0);
+    bdvq_action_proj_mod(ctx(), &r);
+    ASSERT_EQ(vues.size(), 3u);
+    EXPECT_EQ(vues[0].lignes, (std::vector<std::string>{"p", "   m", "      s", "         t", "q"}));
+    EXPECT_TRUE(vues[0].basculer_actif);
+    EXPECT_EQ(vues[0].basculer, "Collapse");
+    EXPECT_EQ(vues[1].lignes, (std::vector<std::string>{"p", "   m", "      s", "q"}));
+    EXPECT_EQ(vues[1].basculer, "Expand");
+    EXPECT_EQ(vues[1].choisie, 2) << "the selection stays on the schema";
+    EXPECT_EQ(vues[2].lignes, vues[0].lignes) << "a double click expands it again";
 }
 
 TEST_F(Navigateur, ARefusedActionReopensOnTheSameChoiceAndSuccessEnds)
