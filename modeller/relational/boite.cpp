@@ -380,7 +380,7 @@ int zoq_obj_rg_table(const ii* boite, intptr_t* message)
     case 40: {
         auto* c = reinterpret_cast<boite_chemin*>(message);
         if (!c->fen) return 0;
-        return boite_contenu_dessiner(c->fen, boite, BOITE_REFERENCE, c, &c->graphique, nullptr);
+        return boite_contenu_dessiner(c->fen, boite, BOITE_REFERENCE, c, c->graphique, nullptr);
     }
     case 100:
         boite_noter(base, boite);

@@ -76,16 +76,19 @@ struct boite_item {
     ii boite{};                     /* the box laid out */
 };
 
-/* Path record of message 7 and of the box's code 40: kind 0 asks for a
-** count, 1 for a reference; the answer is written into `sortie`. */
+/* Path record of message 7 and of the box's code 40, word for word the
+** message a diagram window hands on when a path reaches the box's key:
+** kind 0 asks for a count, 1 for a reference; the answer replaces the
+** text of `sortie`, which a refusal leaves as it was. */
 struct boite_chemin {
     intptr_t message;               /* 40 */
-    uint32_t genre;
-    const char* chemin;
-    std::string* sortie;
-    ii graphique;
+    intptr_t genre;
+    const char* chemin;             /* the rest of the path; null reads as empty */
+    intptr_t sortie;                /* a str_dyn */
+    const ii* graphique;            /* the box's graphic occurrence, may be null */
     fen_repres* fen;
 };
+static_assert(sizeof(boite_chemin) == 6 * sizeof(intptr_t), "the words of the diagram's path message");
 
 /* The engine.  `donnees` is a boite_dessin* (message 1), a point* (3 and 5),
 ** a boite_chemin* (7), or null.  `graphique` is the box's graphic occurrence

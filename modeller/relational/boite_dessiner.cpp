@@ -17,9 +17,11 @@
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/formes.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/shell/chemin_objet.h"
 
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
+#include "platform/base/str_dyn.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/val_types.h"
 
@@ -624,32 +626,28 @@ void taille_calculer(moteur& m)
 
 /* ---- item references (message 7) ---- */
 
-std::string attribut_reference(const void* a)
+/* A reference in the shared form of object paths: `{"number",{rect},{rect in
+** points},"a.concept.attribute"}`, each value through the shell's formatter. */
+void reference_ecrire(str_dyn sortie, uint32_t numero, const rect& r, const void* attribut)
 {
-    if (!a) return {};
-    char t[512] = "";
-    if (is_good_pm(ctx(), a, MC_attr_calc)) {
-        const auto* c = static_cast<const meta_attr_calc*>(a);
-        std::snprintf(t, sizeof t, "a.%s.%s", c->pmcomp && c->pmcomp->nom ? c->pmcomp->nom : "", c->nom ? c->nom : "");
+    contexte_module* c = ctx();
+    str_dyn_shorten(c, sortie, 0);
+    objet_ref_formater(c, sortie, bd_pmtype_from_nom(c, "UDINT"), &numero);
+    objet_ref_formater(c, sortie, G_SURF()->pmtype, &r);
+    if (!attribut) {
+        objet_ref_formater(c, sortie, nullptr, nullptr);
     } else {
-        const auto* x = static_cast<const meta_attr*>(a);
-        std::snprintf(t, sizeof t, "a.%s.%s", x->pmcomp && x->pmcomp->nom ? x->pmcomp->nom : "", x->nom ? x->nom : "");
+        /* Calculated attributes have numbers of their own: the text is made here for both kinds. */
+        const bool calcule = is_good_pm(c, attribut, MC_attr_calc);
+        const meta_comp* comp = calcule ? static_cast<const meta_attr_calc*>(attribut)->pmcomp
+                                        : static_cast<const meta_attr*>(attribut)->pmcomp;
+        const char* nom = calcule ? static_cast<const meta_attr_calc*>(attribut)->nom : static_cast<const meta_attr*>(attribut)->nom;
+        char t[512] = "";
+        std::snprintf(t, sizeof t, "a.%s.%s", comp && comp->nom ? comp->nom : "", nom ? nom : "");
+        str_dyn_cat(c, sortie, ",");
+        str_enquote_sd(c, sortie, t, '"');
     }
-    return t;
-}
-
-std::string rect_texte(port_h port, const rect& r)
-{
-    rect pts = r;
-    if (port) g_cvt_rect_2global(port, &pts);
-    char t[160];
-    std::snprintf(t, sizeof t, "{%d,%d,%d,%d}{%d,%d,%d,%d}", r.x1, r.y1, r.x2, r.y2, pts.x1, pts.y1, pts.x2, pts.y2);
-    return t;
-}
-
-std::string reference(port_h port, uint32_t numero, const rect& r, const void* attribut)
-{
-    return "{" + std::to_string(numero) + rect_texte(port, r) + attribut_reference(attribut) + "}";
+    str_dyn_cat(c, sortie, "}");
 }
 
 /* A segment: plain number, bracketed number, or empty. */
@@ -665,9 +663,10 @@ bool segment_lire(const std::string& s, bool* crochets, uint32_t* n)
 
 int reference_repondre(moteur& m, const std::vector<boite_ligne>& lignes, boite_chemin* c)
 {
-    if (!c || !c->sortie || !c->chemin || (c->genre != 0 && c->genre != 1)) return 0;
+    if (!c || !c->sortie || (c->genre != 0 && c->genre != 1)) return 0;
+    const str_dyn sortie = str_dyn(c->sortie);
     std::vector<std::string> segs;
-    std::string chemin = c->chemin;
+    std::string chemin = c->chemin ? c->chemin : "";
     size_t debut = 0;
     for (;;) {
         size_t fin = chemin.find('/', debut);
@@ -678,23 +677,22 @@ int reference_repondre(moteur& m, const std::vector<boite_ligne>& lignes, boite_
     if (segs.size() > 3) return 0;
     for (const std::string& s : segs)
         if (s.size() > 240) return 0;
-    auto compte = [&](const char* fmt, uint32_t n) {
+    auto compte = [&](uint32_t n) {
         if (c->genre != 0) return 0;
-        char t[64];
-        str_fmt(ctx(), t, sizeof t, fmt, std::to_string(n).c_str());
-        *c->sortie = t;
+        str_dyn_shorten(ctx(), sortie, 0);
+        str_dyn_fmt(ctx(), sortie, "{%udi0}", &n);
         return 1;
     };
-    auto repondre = [&](const std::string& r) {
+    auto repondre = [&](uint32_t numero, const rect& r, const void* attribut) {
         if (c->genre != 1) return 0;
-        *c->sortie = r;
+        reference_ecrire(sortie, numero, r, attribut);
         return 1;
     };
     std::vector<const zone_rec*> actives;
     for (const zone_rec& z : m.p->zones)
         if (z.active && z.nb_sous_zones_actives) actives.push_back(&z);
     /* Zone segment. */
-    if (segs[0].empty()) return segs.size() == 1 ? compte("{%0}", uint32_t(actives.size())) : 0;
+    if (segs[0].empty()) return segs.size() == 1 ? compte(uint32_t(actives.size())) : 0;
     bool crochets = false;
     uint32_t n = 0;
     if (!segment_lire(segs[0], &crochets, &n)) return 0;
@@ -717,21 +715,21 @@ int reference_repondre(moteur& m, const std::vector<boite_ligne>& lignes, boite_
             else rect_union(&u, &u, &l.r);
             premier = false;
         }
-    if (crochets) return repondre(reference(m.port, zone->sequence, u, zone->attribut_liste));
+    if (crochets) return repondre(zone->sequence, u, zone->attribut_liste);
     /* Row segment. */
-    if (segs[1].empty()) return segs.size() == 2 ? compte("{%0}", uint32_t(rangs.size())) : 0;
+    if (segs[1].empty()) return segs.size() == 2 ? compte(uint32_t(rangs.size())) : 0;
     if (!segment_lire(segs[1], &crochets, &n) || n >= rangs.size()) return 0;
     const boite_ligne* rang = rangs[n];
-    if (crochets) return segs.size() == 2 ? repondre(reference(m.port, n, rang->r, zone->attribut_liste)) : 0;
+    if (crochets) return segs.size() == 2 ? repondre(n, rang->r, zone->attribut_liste) : 0;
     if (segs.size() != 3) return 0;
     /* Cell segment. */
-    if (segs[2].empty()) return compte("{%0}", uint32_t(rang->cellules.size()));
+    if (segs[2].empty()) return compte(uint32_t(rang->cellules.size()));
     if (!segment_lire(segs[2], &crochets, &n) || !crochets || n >= rang->cellules.size()) return 0;
     const boite_cellule& cel = rang->cellules[n];
     const void* attribut = nullptr;
     for (const sous_zone_rec& s : zone->sous_zones)
         if (s.sequence == cel.sequence_sz) attribut = s.attribut;
-    return repondre(reference(m.port, cel.sequence_sz, cel.cellule, attribut));
+    return repondre(cel.sequence_sz, cel.cellule, attribut);
 }
 
 bool preparer(moteur& m, fen_repres* f, const ii* boite, int message, const ii* graphique)

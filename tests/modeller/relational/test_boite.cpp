@@ -12,10 +12,14 @@
 #include "modeller/screens/ecran.h"
 
 #include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen_requetes.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/str_dyn.h"
 #include "platform/base/sys_temps.h"
+#include "platform/base/val_types.h"
 
 #include <algorithm>
+#include <regex>
 
 using namespace essai;
 
@@ -205,31 +209,52 @@ TEST(BoiteTable, SizesOverflowFitItemPathsAndHits)
         textes = s.textes();
         EXPECT_TRUE(contient(textes, "DERNIERE_LIGNE"));
 
-        /* Item paths: counts in braces, references of zones, rows and cells. */
+        /* Item paths, asked of the window as the external command interface does:
+        ** the box's key, then counts in braces, references of zones, rows and cells
+        ** in the shared form of object references; a refusal leaves the output. */
+        char cle[64] = {};
+        {
+            bd_valeur v{};
+            const ii g = s.graphique(boite);
+            bdut_consulter(s.b, &g, ag("cle"), &v);
+            ts_to_str(qor_ctx(), cle, bd_val(&v));
+        }
+        str_dyn sortie = str_dyn_init(qor_ctx(), nullptr);
+        auto demander = [&](uint32_t genre, const std::string& reste) {
+            str_dyn_shorten(qor_ctx(), sortie, 0);
+            str_dyn_cat(qor_ctx(), sortie, "before");
+            const std::string chemin = std::string(cle) + "/" + reste;
+            int r = fen_chemin_objet(s.f->fenetre, genre, chemin.c_str(), sortie);
+            return std::pair{r, std::string(str_dyn_get_texte(qor_ctx(), sortie))};
+        };
+        const std::string rect_re = R"(\{-?\d+,-?\d+,-?\d+,-?\d+\},\{-?\d+,-?\d+,-?\d+,-?\d+\})";
         struct cas {
             uint32_t genre;
-            const char* chemin;
+            std::string chemin;
             int reponse;
-            const char* debut;
+            std::string attendu;    /* a pattern of the whole answer */
         };
         const cas chemins[] = {
-            {0, "", 1, "{2}"},         {1, "", 0, ""},           {0, "[0]", 0, ""},   {1, "[0]", 1, "{1{"},
-            {0, "2/", 1, "{4}"},       {1, "2/[3]", 1, "{3{"},   {0, "2/0/", 1, ""},  {1, "2/0/[0]", 1, "{0{"},
-            {1, "9/[0]", 0, ""},       {1, "2/7/[0]", 0, ""},    {0, "a/b/c/d", 0, ""}, {2, "", 0, ""},
+            {0, "", 1, R"(\{2\})"},
+            {1, "", 0, "before"},
+            {0, "[0]", 0, "before"},
+            {1, "[0]", 1, R"(\{"1",)" + rect_re + R"(,"a\.rg_table\.le_table"\})"},
+            {0, "2/", 1, R"(\{4\})"},
+            {1, "2/[3]", 1, R"(\{"3",)" + rect_re + R"(,"a\.table\.les_colonne"\})"},
+            {0, "2/0/", 1, R"(\{\d+\})"},
+            {1, "2/0/[0]", 1, R"(\{"0",)" + rect_re + R"(,"a\.[a-z_]+\.[a-z_]+"\})"},
+            {1, "9/[0]", 0, "before"},
+            {1, "2/7/[0]", 0, "before"},
+            {0, "a/b/c/d", 0, "before"},
+            {1, std::string(241, '1'), 0, "before"},
         };
         for (const cas& c : chemins) {
             SCOPED_TRACE(c.chemin);
-            std::string sortie;
-            boite_chemin p{40, c.genre, c.chemin, &sortie, s.graphique(boite), s.f};
-            EXPECT_EQ(zoq_obj_rg_table(&boite, reinterpret_cast<intptr_t*>(&p)), c.reponse);
-            if (c.reponse) {
-                EXPECT_EQ(sortie.rfind(c.debut, 0), 0u) << sortie;
-            }
+            auto [r, texte] = demander(c.genre, c.chemin);
+            EXPECT_EQ(r, c.reponse);
+            EXPECT_TRUE(std::regex_match(texte, std::regex(c.attendu))) << texte;
         }
-        std::string longue(241, '1');
-        std::string sortie;
-        boite_chemin trop{40, 1, longue.c_str(), &sortie, s.graphique(boite), s.f};
-        EXPECT_EQ(zoq_obj_rg_table(&boite, reinterpret_cast<intptr_t*>(&trop)), 0);
+        str_dyn_free(qor_ctx(), sortie);
 
         /* A hit on the third column row answers that column; the row list agrees. */
         std::vector<boite_ligne> lignes = boite_lignes_lire(s.f, &boite);
