@@ -21,6 +21,7 @@
 #include "modeller/integration/engine/integ_int.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/integration/schemas/schemas.h"
 
 #include "platform/base/erreur.h"
 
@@ -36,6 +37,19 @@ const meta_attr* lien_maison(uint32_t l)
 {
     if (const meta_attr* a = attr_si(L(l).comp, L(l).projet ? "le_projet" : "le_repres_velq")) return a;
     return attr_si(L(l).comp, "le_projet");
+}
+
+/* The bridge identifier of `de` (its own, or its origin's) written on `sur`:
+** the occurrence that takes over a derivation keeps the dictionary's identity
+** that the derived one loses once it is linked. */
+void id_pont_donner(uint32_t l, bd_base* base_de, const ii& de, bd_base* base_sur, const ii& sur)
+{
+    const meta_attr* id = attr_si(L(l).comp, "id_pont");
+    std::string t;
+    if (!id || !sch::ident_global_generer(base_de, &de, &t)) return;
+    bd_valeur v{};
+    v.type = id->pmtype;
+    if (from_str(qor_ctx(), bd_val(&v), v.type, t.c_str()) == 0) bdut_modifier(base_sur, &sur, id, &v);
 }
 
 /* The counterpart of a link's target in the destination, or null. */
@@ -484,6 +498,7 @@ void occ_appliquer(uint32_t l, integ_paire& p, const ii& proprio_d, const ii& pr
             if (!ii_est_nul(&second)) lier(e.base_d, dst, lg.proprio2, second);
         }
         valeurs_copier(l, MASQUE_CREATION, src, dst, true);
+        if (a_est_source()) id_pont_donner(l, e.base_s, src, e.base_d, dst);
         integ_lier(l, p.source, p.destination);
     } else if ((lg.flags & SCOPE_C_MODIF) || op == INTEG_REMPLACER) {
         valeurs_copier(l, op == INTEG_MODIFIER ? MASQUE_CHOIX : MASQUE_MAJ, src, dst, false);
@@ -793,6 +808,8 @@ void integ_lier(uint32_t l, db_objet source, db_objet destination)
     v.type = lg.ts->pmtype;
     std::memcpy(bd_val(&v), &ts, std::min<size_t>(sizeof ts, v.type->longueur));
     bdut_modifier(ba, &oa, lg.ts, &v);
+    /* Across trees no derivation link clears A's identifier: it takes B's. */
+    id_pont_donner(l, bb, ob, ba, oa);
 }
 
 void integ_delier(uint32_t l, db_objet a)

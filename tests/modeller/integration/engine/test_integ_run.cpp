@@ -15,6 +15,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
 
+#include <cstring>
 #include <tuple>
 
 using namespace essai_integ;
@@ -30,6 +31,17 @@ void preparer(deux_schemas& s)
     ii t = s.table('U', "T1", {"C1:10", "C3:4", "C2:20"}, true);
     (void)t;
     s.table('U', "NEW", {"X1"});
+}
+
+std::vector<ii> s_tables(const modele& m)
+{
+    std::vector<ii> v;
+    ii x{};
+    ii_enum e;
+    ii_enum_debut(m.base, &e, 0, &m.schema, attr("repres_velq", "les_table"), &x);
+    while (ii_enum_suivant(&e)) v.push_back(x);
+    ii_enum_fin(&e);
+    return v;
 }
 
 }  // namespace
@@ -420,5 +432,69 @@ TEST(IntegrationRun, AReversedConnectorKeepsTheRelationOfItsColumns)
                                                                                           : direction(cs, "P");
         ii maitre = suivre(s.b, parent, "direction", "le_table");
         EXPECT_EQ(suivre(s.b, suivre(s.b, rs[0], "rel_coln", "le_colonne1"), "colonne", "le_table").objet, maitre.objet);
+    });
+}
+
+/* A table made in the sub-schema and carried up to its super-schema: the sub-schema's
+** table is linked to the new one, which clears its bridge identifier, so the new table
+** must carry it or the dictionary's identity of the table is lost. */
+TEST(IntegrationRun, ATableCarriedUpKeepsItsBridgeIdentifier)
+{
+    lancer([&] {
+        deux_schemas s;
+        ii nouvelle = s.table('U', "NEW", {"X1"});
+        {
+            bd_log_garde g(s.b, "bridge");
+            texte_poser(s.b, nouvelle, "table", "id_pont", "HVK-42");
+            g.fin();
+            bd_log_reset(s.b);
+        }
+        integ_requete r = s.requete(INTEG_O_AUTO);
+        bd_log_debut_nommer(s.b, "caller");
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1) << rapport;
+        ii haut{};
+        for (const ii& x : s.essai_sch_membres(s.super, "repres_velq", "les_table"))
+            if (texte(s.b, x, "table", "nom") == "NEW") haut = x;
+        ASSERT_FALSE(ii_est_nul(&haut)) << rapport;
+        EXPECT_EQ(suivre(s.b, nouvelle, "table", "le_table_su").objet, haut.objet);
+        EXPECT_EQ(texte(s.b, haut, "table", "id_pont"), "HVK-42");
+        EXPECT_EQ(texte(s.b, nouvelle, "table", "id_pont"), "<null>");
+    });
+}
+
+/* Across two trees no derivation link clears anything: a table created on the derived
+** side takes the bridge identifier of the table it is derived from by time stamp. */
+TEST(IntegrationRun, ATableCreatedAcrossTreesTakesItsOriginsBridgeIdentifier)
+{
+    lancer([&] {
+        modele a = modele_creer(0, 0), b = modele_creer(1, 1, "NEW");
+        ii tb = s_tables(b)[0];
+        {
+            bd_log_garde g(b.base, "bridge");
+            texte_poser(b.base, tb, "table", "id_pont", "HVK-7");
+            const meta_attr* ts = attr("repres_velq", "s_ts_super");
+            bd_valeur v{};
+            v.type = ts->pmtype;
+            const uint64_t t = bd_get_ts(b.base, &b.schema);
+            std::memcpy(bd_val(&v), &t, std::min<size_t>(sizeof t, v.type->longueur));
+            bdut_modifier(a.base, &a.schema, ts, &v);
+            g.fin();
+            bd_log_reset(b.base);
+        }
+        integ_requete r;
+        r.base_source = b.base;
+        r.base_destination = a.base;
+        r.schema_source = b.schema;
+        r.schema_destination = a.schema;
+        r.options = INTEG_O_AUTO;
+        r.options_rapport = INTEG_R_RAPPORT;
+        r.portee.defaut = 7;
+        bd_log_debut_nommer(a.base, "caller");
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1) << rapport;
+        std::vector<ii> ta = s_tables(a);
+        ASSERT_EQ(ta.size(), 1u) << rapport;
+        EXPECT_EQ(texte(a.base, ta[0], "table", "id_pont"), "HVK-7");
     });
 }
