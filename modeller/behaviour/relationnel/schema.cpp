@@ -5,18 +5,20 @@
 ** A root diagram schema cannot be deleted from a screen and an external
 ** schema takes no sub-schema.  When a schema is moved under another, the
 ** windows whose model root it was follow the new root.  Its NewEra category
-** makes it a database schema (propagated to its sub-schemas, with SuperView
-** aliases) or a SuperView (integration allowed, a viewpoint on its diagram);
+** makes it a database schema (propagated to its sub-schemas with the
+** predefined scope of that propagation, with SuperView aliases) or a SuperView (integration allowed, a viewpoint on its diagram);
 ** both get the NewEra fonts on their diagram and an extension per column.
 **
 ** Interface (comportement_relationnel.h):  dez_obj_repres_velq
 ** Calls:      modeller/behaviour, modeller/screens (ecran.h), modeller/diagram (window records),
-**             modeller/workmodes/newera (newera_affichage_defaut), modeller/targethost
+**             modeller/workmodes/newera (newera_affichage_defaut), modeller/targethost,
+**             modeller/integration/scopes (the predefined scope of the sub-schemas)
 */
 #include "modeller/behaviour/relationnel/comportement_relationnel.h"
 #include "modeller/behaviour/relationnel/rel_int.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/integration/scopes/portees.h"
 #include "modeller/relational/edition.h"
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
@@ -37,6 +39,7 @@ namespace {
 
 constexpr uint32_t CHAINE_SCHEMA_EXTERNE = 21104;
 constexpr uint32_t LISTE_FONTES_NEWERA = 20107;
+constexpr uint32_t SCOPE_PROPAGATION_SOUS = 21020;
 constexpr int32_t PAGE_DELPHI = 11021, PAGE_HORS_DELPHI = 11044;
 constexpr uint32_t PAGE_COMMENTAIRE_MIN = 6000, PAGE_COMMENTAIRE_MAX = 6010;
 
@@ -195,6 +198,13 @@ void trig_categorie(trig_appel* t)
     ii diagramme{};
     const bool a_diagramme = premier_diagramme(b, schema, &diagramme);
     if (categorie == NEWERA_SCHEMA_DB) {
+        /* A database schema hands its changes down to its SuperViews with the
+        ** predefined scope of that propagation, adapted to its project. */
+        ii projet{};
+        bd_valeur portee{};
+        if (cpt::lien(b, schema, A("repres_velq", "le_projet"), &projet) &&
+            scope_predefini_valeur(b, &projet, SCOPE_PROPAGATION_SOUS, &portee) == 0)
+            bdut_modifier(b, schema, A("repres_velq", "s_params_sous"), &portee);
         cpt::ecrire_entier(b, schema, A("repres_velq", "s_propage_sous"), 1);
         alias = true;
     } else if (categorie == NEWERA_SUPERVIEW) {

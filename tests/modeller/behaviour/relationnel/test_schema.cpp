@@ -9,6 +9,7 @@
 #include "modeller/behaviour/comportement.h"
 #include "modeller/behaviour/relationnel/comportement_relationnel.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/integration/scopes/portees.h"
 
 #include "repository/api/ii_membres.h"
 
@@ -105,9 +106,31 @@ TEST(Schema, NewEraCategoryGivesExtensionsAndAliases)
         EXPECT_EQ(entier(t, "table", "est_maitresse"), 0);
         EXPECT_EQ(entier(u, "table", "est_maitresse"), -1);
 
-        /* A database schema: aliases follow the names, a new column's extension gets input defaults. */
+        /* A database schema: aliases follow the names, the sub-schemas get the predefined scope
+        ** of that propagation ("Merge", in place of the "Replace" set here), a new column's
+        ** extension gets input defaults. */
         ii d{};
+        const meta_attr* params_sous = attr("repres_velq", "s_params_sous");
+        transaction([&] {
+            ii projet = suivre(m.schema, "repres_velq", "le_projet");
+            bd_valeur v{};
+            ASSERT_EQ(scope_predefini_valeur(base(), &projet, SCOPE_REMPLACER, &v), 0);
+            bdut_modifier(base(), &m.schema, params_sous, &v);
+        });
+        auto nom_portee = [&] {
+            bd_valeur v{};
+            bdut_consulter(base(), &m.schema, params_sous, &v);
+            hmem texte = 0;
+            if (!(v.flags & BD_VAL_NUL)) std::memcpy(&texte, bd_val(&v), sizeof texte);
+            scope_rec* r = scope_texte_lire(nullptr, texte);
+            bd_mem_incr_decr(base()->ctx, &v, 0);
+            const std::string nom = r ? r->nom : "<none>";
+            if (r) scope_liberer(r);
+            return nom;
+        };
+        ASSERT_EQ(nom_portee(), "Replace");
         transaction([&] { poser(m.schema, "repres_velq", "s_categorie", 1); });
+        EXPECT_EQ(nom_portee(), "Merge");
         EXPECT_EQ(lire(t, "table", "svw_alias"), "T");
         EXPECT_EQ(entier(t, "table", "svw_alias_calcule"), 1);
         EXPECT_EQ(lire(c, "colonne", "svw_alias"), "C");
