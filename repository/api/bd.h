@@ -1192,7 +1192,8 @@ using bd_prog_cmp = uint32_t (*)(contexte_module* ctx, const bd_valeur* a, const
 ** error is dropped).  With a cell, the program is kept by the caller: its
 ** address goes into the cell, and bd_fermer leaves it for bd_exec.  An
 ** error raised by bd_global, bd_constant or bd_fermer abandons it (the cell
-** is cleared) before it goes on. */
+** is cleared) before it goes on; so does any error that unwinds the frame
+** that was innermost when bd_ouvrir was called. */
 void bd_ouvrir(contexte_module* ctx, bd_programme** cellule);
 /* Records one operation, its operands after the code (as many as the code
 ** takes; uintptr_t or pointers); answers 0.  With no program under

@@ -39,8 +39,16 @@ bd_programme* en_construction(contexte_module* ctx)
     return p;
 }
 
-/* Runs a step of the compilation; an error abandons the program, clearing
-** the caller's cell, before it goes on. */
+/* Drops the program under construction after an error, clearing the
+** caller's cell, which would otherwise name a freed program. */
+void abandonner_apres_erreur(contexte_module* ctx)
+{
+    bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    if (bd && bd->prog_construction && bd->prog_construction->cellule) *bd->prog_construction->cellule = nullptr;
+    bd_prog_abandonner(ctx);
+}
+
+/* Runs a step of the compilation; an error abandons the program before it goes on. */
 template <class F>
 auto etape(contexte_module* ctx, F f)
 {
@@ -48,10 +56,20 @@ auto etape(contexte_module* ctx, F f)
         erreur_cadre cadre(ctx);
         return f();
     } catch (const erreur_qor&) {
-        bd_contexte* bd = bd_contexte_ou_nul(ctx);
-        if (bd && bd->prog_construction && bd->prog_construction->cellule) *bd->prog_construction->cellule = nullptr;
-        bd_prog_abandonner(ctx);
+        abandonner_apres_erreur(ctx);
         throw;
+    }
+}
+
+/* An error raised by the caller's own code between bd_ouvrir and bd_fermer
+** unwinds the caller's frame: the program goes with it, so that the next
+** bd_global is done at once instead of being recorded into it. */
+void echapper(contexte_module* ctx, void* programme)
+{
+    bd_contexte* bd = bd_contexte_ou_nul(ctx);
+    if (bd && bd->prog_construction == programme) {
+        bd->prog_construction->echappement = 0;
+        abandonner_apres_erreur(ctx);
     }
 }
 
@@ -242,6 +260,7 @@ void bd_prog_abandonner(contexte_module* ctx)
     if (!bd || !bd->prog_construction) return;
     bd_programme* p = bd->prog_construction;
     bd->prog_construction = nullptr;
+    err_echappement_retirer(ctx, p->echappement);
     bd_prog_detruire(ctx, p);
 }
 
@@ -264,6 +283,7 @@ void bd_ouvrir(contexte_module* ctx, bd_programme** cellule)
         p->cellule = cellule;
         *cellule = p;
     }
+    p->echappement = err_echappement_pousser(ctx, &echapper, p);
 }
 
 uintptr_t bd_global(contexte_module* ctx, int32_t code, ...)
@@ -314,6 +334,8 @@ bd_programme* bd_fermer(contexte_module* ctx)
         return 0;
     });
     bd->prog_construction = nullptr;
+    err_echappement_retirer(ctx, p->echappement);
+    p->echappement = 0;
     if (p->flags & PROG_GARDE) {
         *p->cellule = p;
         return nullptr;

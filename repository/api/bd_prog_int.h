@@ -98,6 +98,7 @@ struct bd_programme {
     hmem c_cte;                 /* vec of bd_valeur */
     hmem c_tmp;                 /* vec of the temporary codes, in order of first use */
     uint32_t max_arg;           /* highest argument number plus 1 */
+    uint32_t echappement;       /* abandons it when an error unwinds the caller's frame of bd_ouvrir */
 
     /* compiled */
     hmem h_corps;

@@ -233,6 +233,29 @@ TEST_F(Prog, ConditionsMustBalanceAndAnErrorAbandonsTheProgram)
     EXPECT_EQ(code_leve([&] { bd_global(ctx(), BD_OP_CONSULTER, bd_arg(0), "pas_un_attribut", bd_arg(1)); }),
               ERR_PRECONDITION);
     EXPECT_EQ(prog, nullptr);
+
+    /* An error of the caller's own, between two calls, that reaches the
+    ** handler the program was begun under. */
+    try {
+        erreur_cadre cadre(ctx());
+        bd_ouvrir(ctx(), &prog);
+        bd_global(ctx(), BD_OP_EQ, bd_arg(0), bd_arg(1));
+        raise_erreur_avec_msg(ctx(), ERR_PRECONDITION, "the caller's own");
+    } catch (const erreur_qor&) {
+    }
+    EXPECT_EQ(prog, nullptr) << "the abandoned program left the caller's cell";
+    EXPECT_EQ(bd_global(ctx(), BD_OP_EQ, &x, &x), 1u) << "done at once: nothing is under construction";
+    /* One the caller's handler caught inside leaves it under construction. */
+    bd_ouvrir(ctx(), &prog);
+    try {
+        erreur_cadre cadre(ctx());
+        raise_erreur_avec_msg(ctx(), ERR_PRECONDITION, "handled inside");
+    } catch (const erreur_qor&) {
+    }
+    bd_global(ctx(), BD_OP_EQ, bd_arg(0), bd_arg(1));
+    EXPECT_EQ(bd_fermer(ctx()), nullptr);
+    EXPECT_EQ(bdut_count(base, prog, &x, &x), 1u);
+    bd_libere(ctx(), prog);
     bd_mem_incr_decr(ctx(), &x, 0);
 }
 
