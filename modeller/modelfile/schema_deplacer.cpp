@@ -37,6 +37,7 @@
 #include "platform/base/str.h"
 #include "platform/base/vec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -215,8 +216,15 @@ void projet_tout_collecter(travail* t)
         while (ii_enum_suivant(&e)) schemas.push_back(x);
         ii_enum_fin(&e);
     }
+    /* Attached back, a component set the target project already holds (by
+    ** key, which copies keep) is not brought a second time. */
+    std::vector<uint64_t> cles_cible;
+    if (r->mode == SOP_ATTACHER && !t->meme_projet && r->base_cible && !ii_est_nul(&r->projet_cible))
+        for (const ii& x : membres(r->base_cible, &r->projet_cible, cpt::ref_attr{"projet", "les_repres_velq"}()))
+            cles_cible.push_back(bd_get_ts(r->base_cible, &x));
     for (const ii& s : schemas) {
         if (est_diagramme(b, &s) || bd_pii_get_info(b, &s)) continue;
+        if (std::find(cles_cible.begin(), cles_cible.end(), bd_get_ts(b, &s)) != cles_cible.end()) continue;
         ii modele{};
         cpt::lien(b, &s, LE_REPRESENT(), &modele);
         if (t->meme_projet) {
@@ -478,6 +486,18 @@ void diagrammes_montrer(travail* t)
     }
 }
 
+/* The counterpart takes its source's key. */
+void copie_cle_recopier(bd_base* bs, const ii& source, bd_base* bc, const ii& homologue)
+{
+    const meta_comp* comp = ii_to_pmcomp(bs, source.objet);
+    if (!comp || !comp->pmcle || comp != ii_to_pmcomp(bc, homologue.objet)) return;
+    bd_valeur v{};
+    bdut_consulter(bs, &source, comp->pmcle, &v);
+    v.flags &= ~uint32_t(BD_VAL_CHANGE);
+    bdut_modifier(bc, &homologue, comp->pmcle, &v);
+    bd_mem_incr_decr(ctx(), &v, 0);
+}
+
 /* K1: a user-field value the copy made names its occurrence afresh, unless
 ** it belongs to a shared project occurrence or a component set, whose keys
 ** travel with them. */
@@ -505,6 +525,29 @@ void cles_valeurs_maj(travail* t)
         std::memcpy(bd_val(&n), &ts, std::min<size_t>(sizeof ts, n.type ? n.type->longueur : 0));
         n.flags = 0;
         bdut_modifier(bc, &v, cle, &n);
+    }
+    if (!r->copier_tout) return;
+    /* The component sets that came with all project occurrences, and their
+    ** models, keep their source's keys: a later copy finds them by key. */
+    std::vector<std::pair<ii, ii>> modeles;
+    ii m{};
+    copie_occ_enum e;
+    copie_occ_enum_debut(&e, t->c, REPRESENT(), &m);
+    while (copie_occ_enum_suivant(&e)) {
+        ii h{};
+        copie_occ_pii_get(t->c, &h, &m);
+        if (!ii_est_nul(&h)) modeles.push_back({m, h});
+    }
+    copie_occ_enum_fin(&e);
+    data_base_switch(bc);
+    for (const auto& [source, homologue] : modeles) {
+        ii role{};
+        const bool a_role = cpt::lien(bc, &homologue, ROLE(), &role);
+        if (a_role && est_diagramme(bc, &role)) continue;
+        copie_cle_recopier(r->base_source, source, bc, homologue);
+        ii role_source{};
+        if (a_role && cpt::lien(r->base_source, &source, ROLE(), &role_source))
+            copie_cle_recopier(r->base_source, role_source, bc, role);
     }
 }
 

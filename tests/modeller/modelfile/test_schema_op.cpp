@@ -595,6 +595,84 @@ TEST(SchemaOp, AUserFieldValueTravelsWithItsTableUnderANewKey)
     EXPECT_EQ(run.blocs_restants, 0u);
 }
 
+/* "Copy all project occurrences" takes the project's component sets along
+** under their own keys, so that attaching the schema back with the same
+** option finds the one the target project holds, even renamed, instead of
+** bringing it a second time. */
+TEST(SchemaOp, ComponentSetsTravelUnderTheirKeysAndAreNotBroughtBackTwice)
+{
+    qor_run run = lancer([&] {
+        hierarchie h;
+        bd_base* b = h.b;
+        ii ensemble{}, modele_ens{};
+        {
+            bd_log_garde g(b, "component set");
+            bdut_add(b, &ensemble, mf::comp("repres_velq"));
+            lier(b, ensemble, "repres_velq", "le_projet", h.m.projet);
+            entier_poser(b, ensemble, "repres_velq", "est_diagramme", 0);
+            texte_poser(b, ensemble, "repres_velq", "s_nom_local", "CS");
+            modele_ens = suivre(b, ensemble, "repres_velq", "le_represent");
+            if (ii_est_nul(&modele_ens)) {
+                bdut_add(b, &modele_ens, mf::comp("represent"));
+                lier(b, modele_ens, "represent", "le_projet", h.m.projet);
+                lier(b, modele_ens, "represent", "le_role", ensemble);
+            }
+            texte_poser(b, modele_ens, "represent", "nom", "CS");
+            g.fin();
+            bd_log_reset(b);
+        }
+        ASSERT_EQ(suivre(b, ensemble, "repres_velq", "le_represent").objet, modele_ens.objet);
+        auto ensembles = [&](const ii& projet) {
+            std::vector<ii> v;
+            ii s{};
+            ii_enum e;
+            ii_enum_debut(b, &e, 0, &projet, attr("projet", "les_repres_velq"), &s);
+            while (ii_enum_suivant(&e))
+                if (!cpt::est_nul(b, &s, attr("repres_velq", "est_diagramme")) &&
+                    entier(b, s, "repres_velq", "est_diagramme") == 0)
+                    v.push_back(s);
+            ii_enum_fin(&e);
+            return v;
+        };
+
+        schema_op_rec d = operation(SOP_DETACHER, b, h.m.projet, h.sub);
+        d.nouveau_fichier = 1;
+        d.supprimer_apres = 1;
+        d.copier_tout = 1;
+        ASSERT_EQ(schema_detacher_executer(&d), 1) << d.rapport;
+        ii projet_detache = suivre(b, d.nouveau_schema, "repres_velq", "le_projet");
+        std::vector<ii> copies = ensembles(projet_detache);
+        ASSERT_EQ(copies.size(), 1u) << "the component set came along";
+        EXPECT_EQ(bd_get_ts(b, &copies[0]), bd_get_ts(b, &ensemble)) << "under its own key";
+        ii modele_copie = suivre(b, copies[0], "repres_velq", "le_represent");
+        EXPECT_EQ(bd_get_ts(b, &modele_copie), bd_get_ts(b, &modele_ens)) << "its model too";
+
+        /* Renamed meanwhile: only its key still says it is the same. */
+        {
+            bd_log_garde g(b, "rename");
+            texte_poser(b, ensemble, "repres_velq", "s_nom_local", "CS2");
+            texte_poser(b, modele_ens, "represent", "nom", "CS2");
+            g.fin();
+            bd_log_reset(b);
+        }
+        schema_op_rec a = operation(SOP_ATTACHER, b, projet_detache, d.nouveau_schema);
+        a.base_cible = b;
+        a.projet_cible = h.m.projet;
+        a.schema_cible = h.m.schema;
+        a.copier_tout = 1;
+        ASSERT_EQ(schema_op_verifier(&a), 1);
+        ASSERT_EQ(schema_detacher_executer(&a), 1) << a.rapport;
+        std::vector<ii> apres = ensembles(h.m.projet);
+        ASSERT_EQ(apres.size(), 1u) << "the target project's own is not copied again";
+        EXPECT_EQ(apres[0].objet, ensemble.objet);
+        EXPECT_EQ(texte(b, ensemble, "repres_velq", "s_nom_local"), "CS2") << "nor written over";
+        EXPECT_EQ(texte(b, modele_ens, "represent", "nom"), "CS2");
+    });
+    EXPECT_EQ(run.statut, 0);
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
 /* An attach copies a schema under another on purpose: what it commits does
 ** not propagate to its new super-schema, though that schema accepts what
 ** the copy passes up (as a later change shows).  The switch is as before once the operation ends,
