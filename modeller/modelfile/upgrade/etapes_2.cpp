@@ -558,7 +558,8 @@ int32_t etape_2_1(uint32_t phase, upgrade_rec* u)
 {
     if (phase != 2) return 0;
     const std::vector<ii> tous = schemas_du_projet(u);
-    /* A model without a diagram schema dates its directions today. */
+    /* The directions are dated by the last change of the diagram schemas'
+    ** representation (the last one met); a model without one dates them today. */
     uint32_t date = today_to_pkdate(mf::ctx());
     for (const ii& s : tous) {
         if (!mot(s, "repres_velq", "est_diagramme")) continue;
@@ -566,12 +567,9 @@ int32_t etape_2_1(uint32_t phase, upgrade_rec* u)
         if (est_nul(r)) continue;
         valeur_transferer(r, "represent", "nom", s, "repres_velq", "s_nom_local");
         valeur_transferer(r, "represent", "version", s, "repres_velq", "s_vers_local");
-        if (const meta_attr* a = attr_universel(r, "date_modif")) {
-            bd_valeur v{};
-            v.type = a->pmtype;
-            std::memcpy(bd_val(&v), &date, sizeof date);
-            bdut_modifier(base(), &r, a, &v);
-        }
+        bool sans_date = true;
+        const uint32_t modifie = mot(r, "represent", "date_modif", &sans_date);
+        if (!sans_date) date = modifie;
     }
     for (const ii& d : membres(tous, "repres_velq", "les_diagramme")) {
         valeur_copier(d, "diagramme", "s_cdirc_montre", "s_cdirp_montre");

@@ -231,6 +231,44 @@ TEST(UpgradeDeux, A21ModelWithoutDiagramRepresentationDatesItsDirectionsTodayAnd
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The date a 2.1 model's directions take is the one its representation was
+** last changed on; the representation keeps it. */
+TEST(UpgradeDeux, A21ModelDatesItsDirectionsByItsRepresentationWhichKeepsItsDate)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_creer(1, 1);
+        diagramme_ajouter(m.base, m, 1);
+        ii table = liens(m.base, m.schema, "repres_velq", "les_table").at(0);
+        const date_rec jadis{1996, 5, 17, 0, 0, 0, 0};
+        const uint32_t date = date_to_pkdate(m.base->ctx, &jadis);
+        ASSERT_NE(date, today_to_pkdate(m.base->ctx));
+        {
+            bd_log_garde g(m.base, "older");
+            entier_poser(m.base, m.represent, "represent", "date_modif", date);
+            ajouter(m.base, "direction", {{"le_repres_velq", m.schema}, {"le_table", table}, {"le_table_etran", table}},
+                    {{"nom", "D1"}});
+            g.fin();
+        }
+        ASSERT_EQ(sauver(m, "v21d.qor", 21051), 1);
+        modele_fermer_base(&m.schema);
+
+        bd_base* b = charger_ancien("v21d.qor");
+        ASSERT_NE(b, nullptr);
+        modele l = dernier(b);
+        EXPECT_EQ(mot(b, l.represent, "represent", "date_modif"), date);
+        const std::vector<ii> directions =
+            liens(b, liens(b, l.schema, "repres_velq", "les_table").at(0), "table", "les_direction");
+        ASSERT_FALSE(directions.empty());
+        for (const ii& d : directions) {
+            EXPECT_EQ(mot(b, d, "direction", "date_creation"), date);
+            EXPECT_EQ(mot(b, d, "direction", "date_modif"), date);
+        }
+        modele_fermer_base(&l.schema);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 TEST(UpgradeDeux, A231ModelsUnreadableParametersAreToldOnceAndTheLoadGoesOn)
 {
     qor_run r = lancer([&] {
