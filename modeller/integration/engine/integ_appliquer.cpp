@@ -137,6 +137,26 @@ std::string liste_membres(bd_base* base, const ii& o, const meta_attr* coll)
 
 namespace {
 
+/* A key entry's direction and the column it redefines, each the counterpart of
+** the source entry's; a direction holds one entry, so its former one lets it go.
+** A target whose counterpart is not known yet leaves the link as it is. */
+void entree_liens_copier(const meta_comp* mc, const ii& source, const ii& x)
+{
+    etat& e = E();
+    for (const char* c : {"le_direction", "le_colonne_red"}) {
+        const meta_attr* a = attr_si(mc, c);
+        if (!a) continue;
+        ii cs = suivre(e.base_s, source, a), t = cible_traduite(a, cs);
+        if (!ii_est_nul(&cs) && ii_est_nul(&t)) continue;
+        if (suivre(e.base_d, x, a).objet == t.objet && !ii_est_nul(&t)) continue;
+        if (!ii_est_nul(&t) && !std::strcmp(c, "le_direction") && a->pmdir && a->pmdir->pmdir_dest)
+            for (const ii& autre : membres(e.base_d, t, a->pmdir->pmdir_dest->pmattr))
+                if (autre.objet != x.objet) lier(e.base_d, autre, a, ii{});
+        if (ii_est_nul(&t) && cpt::est_nul(e.base_d, &x, a)) continue;
+        lier(e.base_d, x, a, t);
+    }
+}
+
 /* Makes the destination's members of a key or association list those of the source. */
 void collection_integrer(uint32_t l, const meta_attr* coll, const ii& source, const ii& destination, bool creation)
 {
@@ -207,6 +227,11 @@ void collection_integrer(uint32_t l, const meta_attr* coll, const ii& source, co
                 lier(e.base_d, x, attr_si(mc, "le_colonne2"), occ(k.second));
             } else {
                 lier(e.base_d, x, lien_membre(coll), occ(k.first));
+                /* A column that joins a foreign key is a foreign-key column. */
+                if (n == "les_comb_coln" && entier(e.base_d, destination, m().k_categorie) == 1) {
+                    ii col = occ(k.first);
+                    cpt::ecrire_entier(e.base_d, &col, m().col_categorie, 1);
+                }
             }
         }
         for (const char* c : {"tri_ascendant", "param_recher", "info_pont", "op_relation"})
@@ -218,6 +243,7 @@ void collection_integrer(uint32_t l, const meta_attr* coll, const ii& source, co
                 cpt::ecrire(e.base_d, &x, a, &w);
             }
         if (seq) cpt::ecrire_entier(e.base_d, &x, seq, s += 10);
+        if (n == "les_comb_coln") entree_liens_copier(mc, ms[i], x);
         if (n == "les_comb_coln") {
             /* The entry is a counterpart now; what it references waits for every key's. */
             info_set(e.base_s, ms[i].objet, x.objet);

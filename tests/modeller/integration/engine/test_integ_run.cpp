@@ -224,6 +224,8 @@ TEST(IntegrationRun, AConnectorAndItsForeignKeyAreAddedWithTheirReferences)
             lier(s.b, mb, "comb_coln", "le_repres_velq", s.sous);
             lier(s.b, mb, "comb_coln", "le_combinaison", fk);
             lier(s.b, mb, "comb_coln", "le_colonne", s.c.at("U.C.PID"));
+            lier(s.b, mb, "comb_coln", "le_direction", dc);
+            lier(s.b, mb, "comb_coln", "le_colonne_red", s.c.at("U.C.ID"));
             entier_poser(s.b, mb, "comb_coln", "sequence", 10);
             g.fin();
         }
@@ -249,6 +251,10 @@ TEST(IntegrationRun, AConnectorAndItsForeignKeyAreAddedWithTheirReferences)
         EXPECT_EQ(suivre(s.b, mbs[0], "comb_coln", "le_colonne").objet, s.c.at("S.C.PID").objet);
         ii dir = suivre(s.b, fk, "combinaison", "le_direction");
         EXPECT_EQ(suivre(s.b, dir, "direction", "le_table").objet, s.t.at("S.C").objet);
+        /* The entry's own links follow to their counterparts, and its column becomes a foreign-key column. */
+        EXPECT_EQ(suivre(s.b, mbs[0], "comb_coln", "le_direction").objet, dir.objet);
+        EXPECT_EQ(suivre(s.b, mbs[0], "comb_coln", "le_colonne_red").objet, s.c.at("S.C.ID").objet);
+        EXPECT_EQ(essai_sch::entier(s.b, s.c.at("S.C.PID"), "colonne", "categorie"), 1u);
     });
 }
 
