@@ -102,7 +102,8 @@ int conn_texte_former(conn_texte* t, const fen_repres* f, int categorie, const i
         const fen_slot& s57 = f->fontes[57];
         if ((s56.prefix_disp || s57.prefix_disp) && cn::vrai(base, objet, cn::a("direction", "derive_tout")))
             marques += marque_ajouter(&r, f, cn::vrai(base, objet, cn::a("direction", "copie_est_temp")) ? 57 : 56, -1);
-        const bool numeros = f->vue.valeurs[20] || f->vue.valeurs[22] || f->vue.valeurs[21];
+        /* Direction numbers show beside the keys they number: only while foreign keys or copies show. */
+        const bool numeros = f->vue.valeurs[20] && (f->vue.valeurs[22] || f->vue.valeurs[21]);
         if (numeros && f->fontes[55].prefix_disp && cn::vrai(base, objet, cn::a("direction", "est_enfant")))
             marques += marque_ajouter(&r, f, 55, cn::entier(base, objet, cn::a("direction", "numero")));
         numeros_ensemble ident{}, autres{};

@@ -15,6 +15,7 @@
 #include "modeller/relational/connectors/connecteurs_int.h"
 
 #include "modeller/diagram/diagramme.h"
+#include "modeller/shell/appli.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/voisins.h"
@@ -192,19 +193,36 @@ bool attribut_de_notation(const meta_attr* a)
     return false;
 }
 
-/* A notation attribute changed: the display flags follow the standard notation it makes, and the
-** lines' texts are laid out again for where the notation puts them. */
+/* The display flags that put direction numbers into the connectivity texts. */
+constexpr const char* DRAPEAUX_TEXTES[] = {"s_cle_etran_montre", "s_coln_copie_montre", "s_no_dir_mon"};
+
+bool drapeau_des_textes(const meta_attr* a)
+{
+    for (const char* nom : DRAPEAUX_TEXTES)
+        if (dg::attr_si("diagramme", nom) == a) return true;
+    return false;
+}
+
+/* A notation attribute changed: the display flags follow the standard notation it makes; a flag
+** that changes the texts' contents changed: the window's copy takes it first.  Either way the
+** lines' texts are laid out again, for where the notation puts them and for how wide they now are. */
 void trig_maj(trig_appel* t)
 {
     bd_base* base = t->base;
     const ii* d = t->occurrence;
-    if (dico_synchro_en_cours || !cn::existe(base, d) || !attribut_de_notation(t->attribut)) return;
-    notation n{};
-    repres_notation_lire(&n, base, d, nullptr, nullptr);
-    const int i = notation_trouver(&n);
-    if (i >= 0 && i <= 3)
-        for (const char* flag : {"s_cdirp_montre", "s_cchoix_montre", "s_cspec_montre"})
-            cpt::ecrire_entier(base, d, cn::a("diagramme", flag), i == 0 ? 1 : 0);
+    if (dico_synchro_en_cours || !cn::existe(base, d)) return;
+    if (attribut_de_notation(t->attribut)) {
+        notation n{};
+        repres_notation_lire(&n, base, d, nullptr, nullptr);
+        const int i = notation_trouver(&n);
+        if (i >= 0 && i <= 3)
+            for (const char* flag : {"s_cdirp_montre", "s_cchoix_montre", "s_cspec_montre"})
+                cpt::ecrire_entier(base, d, cn::a("diagramme", flag), i == 0 ? 1 : 0);
+    } else if (drapeau_des_textes(t->attribut)) {
+        vue_parametres_maj(base, d, t->attribut, t->valeur);
+    } else {
+        return;
+    }
     fen_repres* f = cn::fen_de_diagramme(base, d);
     if (!f) return;
     for (const ii& b : cn::membres(base, &f->repres, cn::a("repres_velq", "les_rg_connecteur"))) {
@@ -229,7 +247,8 @@ void notation_triggers_enregistrer()
                            "diagramme.s_min_montre_g", "diagramme.s_max_montre_g", "diagramme.s_pos_conn_g",
                            "diagramme.s_connect_div", "diagramme.s_pos_enfant_g", "diagramme.s_bout_min_0",
                            "diagramme.s_bout_min_1", "diagramme.s_bout_min_n", "diagramme.s_bout_max_1",
-                           "diagramme.s_bout_max_n", "diagramme.s_bout_enfant", "diagramme.s_bout_dependant"});
+                           "diagramme.s_bout_max_n", "diagramme.s_bout_enfant", "diagramme.s_bout_dependant",
+                           "diagramme.s_cle_etran_montre", "diagramme.s_coln_copie_montre", "diagramme.s_no_dir_mon"});
     cpt::trig_enregistrer(0x5008, &trig_lire, {},
                           {"diagramme.s_min_montre_t", "diagramme.s_max_montre_t", "diagramme.s_pos_conn_t",
                            "diagramme.s_min_montre_g", "diagramme.s_max_montre_g", "diagramme.s_pos_conn_g",

@@ -794,6 +794,51 @@ TEST(Connecteurs, ConnectivityTextsFollowTheNotation)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* Direction numbers show in a child's connectivity text only while foreign keys or copies show
+** too; switching them on lays the ends out again, so the box takes the wider text. */
+TEST(Connecteurs, ShowingDirectionNumbersResizesTheConnectivityTexts)
+{
+    qor_run r = lancer([] {
+        scene_conn s(2);
+        ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1], "0", "N", "1", "1");
+        auto [d1, d2] = directions(s.b, c);
+        prefixe_poser(s.f, 55, "%0:");
+        {
+            bd_log_garde g(s.b, "numbered");
+            entier_poser(s.b, d2, "direction", "numero", 3);
+            entier_poser(s.b, s.d, "diagramme", "s_no_dir_mon", 0);
+            g.fin();
+        }
+        const std::vector<ii> boites = membres(s.b, d2, "direction", "les_rg_conn");
+        ASSERT_FALSE(boites.empty());
+        auto largeur = [&] {
+            const rect x = surf(s.b, suivre(s.b, boites[0], "rg_conn", "le_rep_graphique"));
+            return int64_t(x.x2) - x.x1;
+        };
+        auto poser = [&](const char* nom, uint32_t v) {
+            bd_log_garde g(s.b, nom);
+            entier_poser(s.b, s.d, "diagramme", nom, v);
+            g.fin();
+        };
+        conn_texte t;
+        poser("s_cle_etran_montre", 1);
+        conn_texte_former(&t, s.f, 1, &d2);
+        EXPECT_EQ(t.texte.find("3:"), std::string::npos) << "numbers hidden: " << t.texte;
+        const int64_t sans = largeur();
+        poser("s_no_dir_mon", 1);
+        conn_texte_former(&t, s.f, 1, &d2);
+        EXPECT_EQ(t.texte.rfind("3:", 0), 0u) << t.texte;
+        EXPECT_GT(largeur(), sans) << "the box was not laid out for the number";
+        /* Neither foreign keys nor copies shown: no number, and the box narrows again. */
+        poser("s_cle_etran_montre", 0);
+        poser("s_coln_copie_montre", 0);
+        conn_texte_former(&t, s.f, 1, &d2);
+        EXPECT_EQ(t.texte.find("3:"), std::string::npos) << t.texte;
+        EXPECT_EQ(largeur(), sans);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 /* A key's number shows in the connectivity text of the directions it holds: renumbering the key lays
 ** their ends out again, so the box takes the new text's width. */
 TEST(Connecteurs, AKeysNewNumberResizesTheConnectivityTextsShowingIt)
