@@ -400,7 +400,8 @@ int copie_predicat(const ii* o, schema_copie_requete* r)
     if (m != g_memo.end()) return m->second;
     g_memo[o->objet] = COPIE_NON;     /* a cycle answers no */
     const meta_comp* c = concept_de(r->base, *o);
-    int res = predicat(*o, c, r);
+    /* What the scope does not add is never copied, whatever its own predicate says. */
+    int res = ajout_permis(r, c) ? predicat(*o, c, r) : COPIE_NON;
     g_memo[o->objet] = res;
     return res;
 }

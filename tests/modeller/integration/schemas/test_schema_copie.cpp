@@ -282,3 +282,38 @@ TEST(SchemaCopie, DuplicatingASuperViewCopiesAllOfItBesideItUnderAUniqueName)
         EXPECT_EQ(gui_nb_bips(), bips + 1);
     });
 }
+
+/* A scope concept the scope does not add is left out of the copy even when its own
+** predicate would take it: a key comes without the entries that the scope keeps out. */
+TEST(SchemaCopie, WhatTheScopeDoesNotAddIsNotCopied)
+{
+    lancer([&] {
+        source x;
+        {
+            bd_log_garde g(x.s.b, "entry");
+            ii mb{};
+            bdut_add(x.s.b, &mb, mf::comp("comb_coln"));
+            lier(x.s.b, mb, "comb_coln", "le_repres_velq", x.s.super);
+            lier(x.s.b, mb, "comb_coln", "le_combinaison", x.cle);
+            lier(x.s.b, mb, "comb_coln", "le_colonne", x.s.c.at("S.T1.C1"));
+            entier_poser(x.s.b, mb, "comb_coln", "sequence", 10);
+            g.fin();
+            bd_log_reset(x.s.b);
+        }
+        schema_copie_requete r = x.requete(SCHEMA_COPIE_SELECTION, {"T1"});
+        scope_etat_predefini(&r.portee, x.s.b, &x.s.m.projet, SCOPE_FUSION);
+        scope_concept_set(&r.portee, mf::comp("comb_coln"),
+                          scope_concept_get(&r.portee, mf::comp("comb_coln")) & ~uint32_t(SCOPE_C_AJOUT));
+        r.appliquer = &r.portee;
+        r.nom_nul = true;
+        EXPECT_EQ(schema_copier(&r, 0, &schema_copie_fin_sous), SCHEMA_COPIE_FAITE);
+        scope_etat_liberer(&r.portee);
+        ii n = x.nouveau(x.s.super, {x.s.sous});
+        ASSERT_FALSE(ii_est_nul(&n));
+        ii t1 = x.s.essai_sch_membres(n, "repres_velq", "les_table").at(0);
+        std::vector<ii> cles = x.s.essai_sch_membres(t1, "table", "les_combinaison");
+        ASSERT_EQ(cles.size(), 1u);
+        EXPECT_EQ(essai_sch::nombre(x.s.b, cles[0], "combinaison", "les_comb_coln"), 0u);
+        EXPECT_EQ(essai_sch::nombre(x.s.b, x.cle, "combinaison", "les_comb_coln"), 1u) << "the source is untouched";
+    });
+}
