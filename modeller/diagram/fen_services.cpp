@@ -14,6 +14,7 @@
 */
 #include "modeller/diagram/diagram_int.h"
 
+#include "platform/base/erreur.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/mm.h"
@@ -98,6 +99,37 @@ std::vector<ii> selectionnes(fen_repres* f)
         if (dg::lire_bool(base, &g, sel, false)) v.push_back(g);
     ii_enum_fin(&e);
     return v;
+}
+
+/* Duplicate: the class handler leaves the copy it made in the message; the
+** copy looks as its source did, and the source is no longer selected. */
+void objet_dupliquer(bd_base* base, const ii& o)
+{
+    const char* const apparence[] = {"couleur", "coul_bgd", "coul_txt", "est_evidence"};
+    bd_valeur valeurs[4] = {};
+    for (size_t i = 0; i < 4; ++i) bdut_consulter(base, &o, dg::attr("rep_graphique", apparence[i]), &valeurs[i]);
+    bool pris[4] = {};
+    a_la_sortie liberer([&] {
+        for (size_t i = 0; i < 4; ++i)
+            if (!pris[i]) bd_mem_incr_decr(base->ctx, &valeurs[i], 0);
+    });
+    ii role{};
+    if (!dg::lire_lien(base, &o, dg::attr("rep_graphique", "le_role"), &role)) return;
+    ii copie = role;
+    intptr_t m[8] = {11, reinterpret_cast<intptr_t>(&copie)};
+    graphique_message(base, &o, m);
+    if (ii_est_nul(&copie) || copie.objet == role.objet || !bd_pii_existe(base, &copie)) return;
+    ii g = copie;
+    const meta_comp* c = ii_to_pmcomp(base, copie.objet);
+    if (c != dg::comp("rep_graphique")) {
+        const meta_attr* vers = c && c->nom ? dg::attr_si(c->nom, "le_rep_graphique") : nullptr;
+        if (!vers || !dg::lire_lien(base, &copie, vers, &g)) return;
+    }
+    dg::ecrire_entier(base, &o, dg::attr("rep_graphique", "est_select"), 0);
+    for (size_t i = 0; i < 4; ++i) {
+        pris[i] = true;
+        bdut_modifier(base, &g, dg::attr("rep_graphique", apparence[i]), &valeurs[i]);
+    }
 }
 
 }  // namespace
@@ -211,6 +243,8 @@ int symboles_action(fen_repres* f, int action)
             intptr_t m[8] = {action};
             if (action == 31) {
                 if (graphique_message(base, &o, m)) bdut_detruire(base, &o);
+            } else if (action == 11) {
+                objet_dupliquer(base, o);
             } else {
                 graphique_message(base, &o, m);
             }
