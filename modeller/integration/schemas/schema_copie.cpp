@@ -23,12 +23,15 @@
 
 #include "modeller/integration/engine/integ.h"
 #include "modeller/integration/integration.h"
+#include "modeller/screens/ecran.h"
 #include "modeller/shell/erreurs.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
+#include "platform/base/vec.h"
 #include "repository/api/ii_membres.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <set>
@@ -368,6 +371,29 @@ void nouveaux_fixer(bd_base* b, const ii& schema, const ii& represent, const ii&
         if (const meta_attr* a = A(sch::DIAGRAMME(), n)) cpt::ecrire_nul(b, &diagramme, a);
 }
 
+/* "All data entry windows": what the open windows of the database show of
+** the schema, per concept, each sorted for the predicates' look-ups. */
+void ecrans_preparer(schema_copie_requete* r)
+{
+    static const char* const concepts[] = {"table",        "procedure",    "connecteur",    "choix",
+                                           "tablespace",   "file",         "rollback_seg",  "stogroup",
+                                           "part",         "stor_config",  "block_config",  "tab_tabspace",
+                                           "file_tabspace", "indx_tabspace", "database"};
+    for (const char* n : concepts) {
+        const meta_comp* c = bd_pmcomp_from_nom_tf(ctx(), n, bd_tool_filter(ctx()));
+        if (!c) continue;
+        hmem v = std::strcmp(n, "database") ? ecrans_occ_collecter(r->base, &r->source, c)
+                                            : ecrans_db_collecter(r->base, &r->source, c);
+        std::vector<db_objet>& d = r->vecteurs[c];
+        d.clear();
+        for (uint32_t i = 0, nb = v ? vec_get_nb(ctx(), v) : 0; i < nb; ++i)
+            d.push_back(static_cast<const ii*>(vec_get_ptr(ctx(), v, i))->objet);
+        if (v) vec_liberer(ctx(), v);
+        std::sort(d.begin(), d.end());
+        d.erase(std::unique(d.begin(), d.end()), d.end());
+    }
+}
+
 /* The commit of a copy: propagation off; 0, 7 or 99. */
 int terminer(bd_base* b, bool ok)
 {
@@ -414,6 +440,7 @@ int schema_copier(schema_copie_requete* r, uint32_t titre, schema_copie_fin fin)
     g_memo.clear();
     r->carte.clear();
     if (ii_est_nul(&r->diagramme)) sch::diagramme_de(b, &r->source, &r->diagramme);
+    if (r->mode == SCHEMA_COPIE_ECRANS) ecrans_preparer(r);
     std::string titre_attente = sch::liste(r->messages, titre);
     bd_progress_garde attente(c, 0, 0, 250);
     (void)titre_attente;

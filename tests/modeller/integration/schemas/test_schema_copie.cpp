@@ -8,12 +8,15 @@
 #include "../engine/integ_test.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/commands/voisins_commandes.h"
 #include "modeller/integration/schemas/schema_copie.h"
+#include "modeller/screens/ecran.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/port.h"
+#include "platform/base/vec.h"
 #include "modeller/diagram/graphics/graphique.h"
 
 using namespace essai_integ;
@@ -315,5 +318,32 @@ TEST(SchemaCopie, WhatTheScopeDoesNotAddIsNotCopied)
         ASSERT_EQ(cles.size(), 1u);
         EXPECT_EQ(essai_sch::nombre(x.s.b, cles[0], "combinaison", "les_comb_coln"), 0u);
         EXPECT_EQ(essai_sch::nombre(x.s.b, x.cle, "combinaison", "les_comb_coln"), 1u) << "the source is untouched";
+    });
+}
+
+/* "All data entry windows": the sub-schema holds the tables that the open windows of the
+** source show, not nothing (and not the question before an empty copy). */
+TEST(SchemaCopie, ASubSchemaFromTheDataEntryWindowsHoldsTheTablesTheyShow)
+{
+    lancer([&] {
+        source x;
+        ASSERT_NE(ecran_ouvrir_sur(0, "e12tables", x.s.b, &x.s.super), fenetre(0));
+        {
+            hmem v = vec_allouer(qor_ctx(), nullptr, 0, sizeof(ii), 4, 4);
+            vec_inserer(qor_ctx(), v, -1, &x.s.t.at("S.T2"));
+            EXPECT_EQ(ecrans_occ_maj(x.s.b, &x.s.super, mf::comp("table"), v), 1);
+            vec_liberer(qor_ctx(), v);
+        }
+        schema_copie_requete r = x.requete(SCHEMA_COPIE_ECRANS);
+        scope_etat_predefini(&r.portee, x.s.b, &x.s.m.projet, SCOPE_FUSION);
+        r.appliquer = &r.portee;
+        r.nom_nul = true;
+        gui_repondre_alerte(REP_NON);     /* were the copy empty, its question would abandon it */
+        EXPECT_EQ(schema_copier(&r, 0, &schema_copie_fin_sous), SCHEMA_COPIE_FAITE);
+        scope_etat_liberer(&r.portee);
+        ecrans_liberer_tous();
+        ii n = x.nouveau(x.s.super, {x.s.sous});
+        ASSERT_FALSE(ii_est_nul(&n));
+        EXPECT_EQ(x.tables_de(n), (std::vector<std::string>{"T2(X)"}));
     });
 }
