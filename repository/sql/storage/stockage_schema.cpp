@@ -113,7 +113,9 @@ xvq_xclass* db_xvq_xclass_creer(rdbms_contexte* s, db_objet classe, uint32_t num
     xc->hname = nom ? nom : "";
     xc->hclass = classe;
     if (classe) schema(s).par_classe[classe] = xc;
-    schema(s).par_numero[numero] = xc;
+    /* Another tool's concepts share the numbers of this program's namesakes and are declared
+    ** after them: a number found in a transaction's detail or beside a key names the first. */
+    schema(s).par_numero.emplace(numero, xc);
     return xc;
 }
 

@@ -514,4 +514,68 @@ TEST_F(Partage, LesColonnesDUneTablePriseDansLaListeDeSonModele)
     data_base_liberer(a);
 }
 
+/* Diagrams and symbols share their numbers with namesakes of another tool's concepts, which the
+** binding declares too: what the other session commits on them reaches this one at its refresh, a
+** symbol's link to a free-text symbol is read as one, and the merge keeps one row per object. */
+TEST_F(Partage, LesDiagrammesEtSymbolesDeLAutreRafraichis)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = modele(a, p, "logique");
+    ii d = creer(a, "diagramme", &m);
+    ii g = creer(a, "rep_graphique", &m);
+    lier(a, g, "rep_graphique", "le_diagramme", d);
+    ii texte_libre = creer(a, "texte_libre", &m);
+    ii libre = creer(a, "rg_text_libre", &m);
+    lier(a, libre, "rg_text_libre", "le_texte_libre", texte_libre);
+    lier(a, libre, "rg_text_libre", "le_rep_graphique", g);
+    entier(a, d, "diagramme", "numero", 3);
+    entier(a, g, "rep_graphique", "surf_x1", 10);
+    fin(a);
+
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), db = chez(b, a, d, "diagramme"), gb = chez(b, a, g, "rep_graphique");
+    ii libre_b = chez(b, a, libre, "rg_text_libre");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(entier(b, db, "diagramme", "numero"), 3);
+    EXPECT_EQ(entier(b, gb, "rep_graphique", "surf_x1"), 10);
+    ii role{};
+    EXPECT_EQ(bdut_join(b, &gb, attr("rep_graphique", "le_role"), &role), 1u);
+    EXPECT_EQ(role.objet, libre_b.objet) << "the symbol's free text is this program's concept";
+
+    bd_log_rollback_refresh(a);
+    bd_log_debut_nommer(a, "deplacer");
+    entier(a, d, "diagramme", "numero", 4);
+    entier(a, g, "rep_graphique", "surf_x1", 20);
+    fin(a);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(entier(b, db, "diagramme", "numero"), 4);
+    EXPECT_EQ(entier(b, gb, "rep_graphique", "surf_x1"), 20);
+
+    /* B applied it: A's next commit merges it, one base row left per object. */
+    bd_log_debut_nommer(a, "suite");
+    entier(a, d, "diagramme", "numero", 5);
+    fin(a);
+    xvq_contexte* sa = xvq_de(a->racine);
+    for (auto [o, c] : {std::pair{d, "diagramme"}, std::pair{g, "rep_graphique"}})
+        EXPECT_EQ(valeur(sa, "SELECT COUNT(*) FROM " + table_de(c) + " WHERE zTransNo = 0 AND K = " +
+                                 std::to_string(db_x_cle_objet(sa, o.objet))),
+                  1)
+            << c;
+    EXPECT_EQ(valeur(sa, "SELECT COUNT(*) FROM " + table_de("rep_graphique") + " WHERE K = " +
+                             std::to_string(db_x_cle_objet(sa, g.objet))),
+              1);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(entier(b, db, "diagramme", "numero"), 5);
+
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
 } // namespace
