@@ -189,8 +189,10 @@ int erreur_afficher(int32_t code, const char* a, const char* b)
         erreur_rapporter(ctx, code, a, b);
         return 1;
     }
+    /* The reference names the error of the base library's state; the code the
+    ** caller handed follows when it is another one. */
     int32_t courant = erreur_code_courant(ctx);
-    reference_montrer(code, courant ? courant : code);
+    reference_montrer(courant ? courant : code, code);
     return 1;
 }
 

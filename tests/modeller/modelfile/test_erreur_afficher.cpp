@@ -53,12 +53,12 @@ TEST(ErreurAfficher, EachCodeShowsItsOwnTextAndACancelNothing)
             EXPECT_EQ(erreur_afficher(c.code), 1);
             EXPECT_EQ(alertes(), std::vector<std::string>{c.texte}) << c.code;
         }
-        /* Shown in another code's handler: both references. */
+        /* Shown in another code's handler: the current error's reference, then the code handed. */
         code_leve([&] { raise_erreur_avec_msg(mf::ctx(), 0x0102); });
         gui_journal_effacer();
         erreur_afficher(0x1234);
         ASSERT_EQ(alertes().size(), 1u);
-        EXPECT_NE(alertes()[0].find("(18,52) (1, 2)"), std::string::npos) << alertes()[0];
+        EXPECT_NE(alertes()[0].find("Technical Support Reference (1,2) (18, 52)"), std::string::npos) << alertes()[0];
         gui_journal_effacer();
         erreur_afficher(ERR_ANNULE);
         EXPECT_TRUE(gui_journal().empty());
