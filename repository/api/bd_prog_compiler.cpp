@@ -273,6 +273,7 @@ void bd_ouvrir(contexte_module* ctx, bd_programme** cellule)
     bd->prog_construction = p;
     etape(ctx, [&] {
         p->meta = bd->meta_courant;
+        p->meta_serie = bd->meta_serie;
         vec_allouer(ctx, &p->c_ops, 0, sizeof(bd_operation), 16, 0);
         vec_allouer(ctx, &p->c_cte, 0, sizeof(bd_valeur), 8, 0);
         vec_allouer(ctx, &p->c_tmp, 0, sizeof(uint32_t), 8, 0);

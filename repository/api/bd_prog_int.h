@@ -88,6 +88,7 @@ struct bd_programme {
     uint32_t prof_max;          /* the condition stack's depth (at least 1) */
     uint32_t taille_sauve;
     meta_modele* meta;          /* compiled for it */
+    uint32_t meta_serie;        /* the context's meta_serie then: a meta-model made since may take its address */
     bd_programme** cellule;     /* the caller's cell of a kept program */
 
     /* while compiling */

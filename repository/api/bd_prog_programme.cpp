@@ -161,7 +161,11 @@ void bd_libere(contexte_module* ctx, bd_programme* prog)
 uint32_t bd_prog_invalide(contexte_module* ctx, bd_programme* prog)
 {
     if (!prog) return 1;
-    if (prog->meta == bd_contexte_de(ctx)->meta_courant) return 0;
+    bd_contexte* bd = bd_contexte_de(ctx);
+    /* The address alone is not enough: a meta-model loaded after the
+    ** program's was unloaded may take its address, not its records'.  Any
+    ** load or unload since then makes the caller compile again. */
+    if (prog->meta == bd->meta_courant && prog->meta_serie == bd->meta_serie) return 0;
     bd_libere(ctx, prog);
     return 1;
 }

@@ -285,6 +285,26 @@ TEST_F(Prog, AStaleProgramIsReleasedAndCompiledAgain)
     bd_libere(ctx(), prog);
 }
 
+TEST_F(Prog, AProgramOfAnUnloadedMetaModelIsStaleWhateverAddressTheNextOneTakes)
+{
+    /* The modeller unloads its meta-model at the end of a run and loads it
+    ** again for the next: the new record may take the old one's address,
+    ** while the records the program names are gone. */
+    meta_modele* ancien = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
+    ASSERT_EQ(meta_courant(ctx()), ancien);
+    bd_programme* prog = nullptr;
+    bd_ouvrir(ctx(), &prog);
+    bd_global(ctx(), BD_OP_TABLE, bd_arg(0), bd_pmcomp_from_nom_tf(ctx(), "table", 3), bd_arg(1));
+    bd_fermer(ctx());
+    auto basculer = reinterpret_cast<meta_hook_switch>(*meta_trap_add(ctx(), META_HOOK_SWITCH, nullptr, nullptr));
+    auto decharger = reinterpret_cast<meta_hook_decharger>(*meta_trap_add(ctx(), META_HOOK_DECHARGER, nullptr, nullptr));
+    basculer(ctx(), nullptr);
+    decharger(ctx(), ancien);
+    meta_modele* nouveau = meta_load(ctx(), META_ID_IMAGE, meta_callbacks, nullptr);
+    ASSERT_EQ(meta_courant(ctx()), nouveau);
+    EXPECT_EQ(bd_prog_invalide(ctx(), prog), 1u) << "released";
+}
+
 TEST_F(Prog, AnUpdatingProgramRunsToItsEndInsideATransaction)
 {
     bd_valeur oui{};
