@@ -352,7 +352,10 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
         std::vector<changement> nouveaux;
         try {
             erreur_cadre cadre(s->ctx);
-            int applique = db_xvq_refresh(s, 1);
+            /* Others' rows land in the database's own level, beside this transaction: the
+            ** engine then finds what both changed (or what this one read) and refuses the end,
+            ** where a refresh nested in it would have written over this transaction's changes. */
+            int applique = db_xvq_refresh(xvq_de(rdbms_niveau_base(ctx)), 1);
             if (applique && ecrit) {
                 /* Others committed between two attempts: what this one read may be stale. */
                 reessai = false;

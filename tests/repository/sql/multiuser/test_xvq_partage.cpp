@@ -578,4 +578,70 @@ TEST_F(Partage, LesDiagrammesEtSymbolesDeLAutreRafraichis)
     data_base_liberer(a);
 }
 
+/* B renames a table that A, not refreshed since, gives an alias: A's end of transaction is refused
+** as a data conflict (A's alias used to go, written over by B's row as the commit read it in).
+** Refreshed, A sees B's name and gives the alias again; B's refresh shows both. */
+TEST_F(Partage, UnObjetQueLAutreAChangeEntreTempsRefuseAuConflit)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = modele(a, p, "logique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m);
+    poser(a, t, "table", "nom", "client");
+    poser(a, t, "table", "alias", "cli");
+    lier(a, t, "table", "le_user", u);
+    ii t2 = creer(a, "table", &m);
+    poser(a, t2, "table", "nom", "commande");
+    lier(a, t2, "table", "le_user", u);
+    fin(a);
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table"), t2b = chez(b, a, t2, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+
+    bd_log_debut_nommer(b, "renommer");
+    poser(b, tb, "table", "nom", "clients");
+    fin(b);
+
+    /* A's change of another table goes through, with B's rename read in. */
+    bd_log_debut_nommer(a, "autre");
+    poser(a, t2, "table", "alias", "cde");
+    fin(a);
+    EXPECT_EQ(nom(a, t, "table"), "clients");
+
+    bd_log_rollback_refresh(b);
+    bd_log_debut_nommer(b, "renommer");
+    poser(b, tb, "table", "nom", "client_s");
+    fin(b);
+    bd_log_debut_nommer(a, "alias");
+    poser(a, t, "table", "alias", "cl");
+    const int32_t code = code_leve([&] {
+        erreur_cadre cadre(ctx());
+        bd_log_fin2(a, 0);
+    });
+    EXPECT_EQ(code, BD_ERR_CONFLIT);
+    bd_log_rollback_refresh(a);
+    EXPECT_EQ(nom(a, t, "table"), "client_s");
+    EXPECT_EQ(texte(a, t, "table", "alias"), "cli");
+
+    bd_log_debut_nommer(a, "alias");
+    poser(a, t, "table", "alias", "cl");
+    fin(a);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(texte(b, tb, "table", "alias"), "cl");
+    EXPECT_EQ(nom(b, tb, "table"), "client_s");
+    EXPECT_EQ(texte(b, t2b, "table", "alias"), "cde");
+
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
 } // namespace
