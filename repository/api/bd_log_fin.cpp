@@ -13,6 +13,7 @@
 ** reads see the state before it, until the caller rolls back.
 **
 ** Interface (bd.h):  bd_log_fin2, bd_log_fin_avec_recuperation
+** Interface (bd_log_int.h):  bd_log_refus_lecture
 ** Interface (bd_avertir.h):  bd_log_avertir_installer, bd_log_avertir_mot
 ** Calls:  repository/store (db_trans_*), vq (the chunk table), bd_trig_lancer,
 **         bd_erreur_log, dirty sets, progress, traps
@@ -28,6 +29,7 @@
 #include "platform/base/erreur.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -73,22 +75,40 @@ std::vector<db_objet> modeles_en_lecture(db_contexte* ctx)
 }
 
 /* A model is a chunk of its own though its occurrences belong to its
-** project: the read-only model a changed object is, or lies under (a
-** diagram under its root schema), before or after the transaction; 0 none.
-** Walked only when such a model is open, so the usual commit pays nothing. */
+** project: the read-only model `o` is, or lies under (a diagram under its
+** root schema), in context x; 0 none. */
+db_objet modele_de(db_contexte* x, db_objet o, const std::vector<db_objet>& modeles)
+{
+    for (uint32_t n = 0; o && n < 64; ++n, o = vq_proprietaire(x, o))
+        if (std::find(modeles.begin(), modeles.end(), o) != modeles.end()) return o;
+    return 0;
+}
+
+/* The read-only model a changed object lies under, before or after the
+** transaction; 0 none.  Walked only when such a model is open, so the usual
+** commit pays nothing. */
 db_objet modele_refusant(db_contexte* ctx, const std::vector<db_objet>& modeles)
 {
     db_contexte* avant = ctx->parent ? ctx->parent : ctx;
     for (db_objet v = db_brut<db_corps_trans>(ctx, ctx->trans_courante)->hnext_dob_in_trans; v;
          v = db_brut<db_corps_dob>(ctx, v)->hnext_in_trans) {
         db_objet tete = db_brut<db_corps_dob>(ctx, v)->hvob;
-        for (db_contexte* x : {ctx, avant}) {
-            db_objet o = tete;
-            for (uint32_t n = 0; o && n < 64; ++n, o = vq_proprietaire(x, o))
-                if (std::find(modeles.begin(), modeles.end(), o) != modeles.end()) return o;
-        }
+        for (db_contexte* x : {ctx, avant})
+            if (db_objet m = modele_de(x, tete, modeles)) return m;
     }
     return 0;
+}
+
+/* A chunk opened read-only, noted as the one that refused. */
+bool chunk_refusant(db_contexte* ctx, db_objet chunk)
+{
+    uint32_t i = vq_chunk_index(ctx, chunk);
+    if (i == DB_FIN) return false;
+    vq_chunk_info info;
+    vq_chunk_info_lire(ctx, i, &info);
+    if (info.mode != VQ_MODE_LECTURE) return false;
+    vq_chunk_refuse_poser(ctx, chunk);
+    return true;
 }
 
 /* Run by the engine as the transaction stops, once its log is made and
@@ -101,14 +121,7 @@ db_arg verifier(db_contexte* ctx, void* arg)
     bool memoire = db_brut<db_corps_database>(ctx, ctx->racine)->is_ram != 0;
     for (db_objet chunk : v->chunks) {
         if (!memoire && chunk != ctx->racine && vq_chunk_est_charge(ctx, chunk) != 1) v->reset = true;
-        uint32_t i = vq_chunk_index(ctx, chunk);
-        if (i == DB_FIN) continue;
-        vq_chunk_info info;
-        vq_chunk_info_lire(ctx, i, &info);
-        if (info.mode == VQ_MODE_LECTURE) {
-            vq_chunk_refuse_poser(ctx, chunk);
-            return BD_ERR_LECTURE_SEULE;
-        }
+        if (chunk_refusant(ctx, chunk)) return BD_ERR_LECTURE_SEULE;
     }
     std::vector<db_objet> modeles = modeles_en_lecture(ctx);
     if (modeles.empty()) return 0;
@@ -328,4 +341,21 @@ void bd_log_fin_avec_recuperation(bd_base* base, int (*reparer)(void* arg), void
     bd->trans.reparer = reparer;
     bd->trans.arg_reparer = arg;
     bd_log_fin2(base, 0);
+}
+
+uint32_t bd_log_refus_lecture(db_contexte* ctx, const std::vector<db_objet>& chunks,
+                              const std::function<void(std::vector<db_objet>*)>& objets)
+{
+    for (db_objet chunk : chunks)
+        if (chunk_refusant(ctx, chunk)) return BD_ERR_LECTURE_SEULE;
+    std::vector<db_objet> modeles = modeles_en_lecture(ctx);
+    if (modeles.empty()) return 0;
+    std::vector<db_objet> liste;
+    objets(&liste);
+    for (db_objet o : liste)
+        if (db_objet m = modele_de(ctx, o, modeles)) {
+            vq_chunk_refuse_poser(ctx, m);
+            return BD_ERR_LECTURE_SEULE;
+        }
+    return 0;
 }

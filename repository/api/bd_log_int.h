@@ -10,6 +10,7 @@
 #include "repository/api/bd.h"
 #include "repository/store/db.h"
 
+#include <functional>
 #include <vector>
 
 /* ---- inits and exits (bd_contexte.cpp) ---- */
@@ -141,3 +142,9 @@ bool bd_valider_domaine_possible(const meta_type* t);
 bool bd_valider_valeur_jugee(const meta_attr* a);
 /* The domain repair: 1 when no error is left. */
 int bd_log_reparer_domaines(bd_base* base);
+/* The refusal (BD_ERR_LECTURE_SEULE, the refusing chunk noted for the
+** message) that a commit would meet for changes to `chunks` and to the
+** objects `objets` lists (asked only when a read-only model is open); 0
+** when none refuses. */
+uint32_t bd_log_refus_lecture(db_contexte* ctx, const std::vector<db_objet>& chunks,
+                              const std::function<void(std::vector<db_objet>*)>& objets);

@@ -33,12 +33,24 @@ void rejouer(bd_base* base, uint32_t direction)
     contexte_module* ctx = base->ctx;
     /* Only a transaction left open by reads may lie under a replay. */
     if (base->trans_etat > BD_ETAT_MOTEUR || !revertible(base, direction)) return;
+    /* A read-only chunk or model is refused before the replay starts: a
+    ** replay refused at its commit has already handed the log's values to
+    ** its writes, and the rollback would take the step out of the history. */
+    const int undo = direction == BD_REJEU_UNDO ? 1 : 0;
+    std::vector<db_objet> chunks;
+    db_trans_revert_cible(base->racine, undo, &chunks, nullptr);
+    if (uint32_t refus = bd_log_refus_lecture(base->racine, chunks, [&](std::vector<db_objet>* objets) {
+            db_trans_revert_cible(base->racine, undo, &chunks, objets);
+        })) {
+        if (!bdvq_process_db_error(ctx, refus, nullptr)) raise_erreur_avec_msg(ctx, refus);
+        return;
+    }
     bd_progress_garde progress(ctx, BD_TXT_UPDATE, 0, 0);
     try {
         erreur_cadre cadre(ctx);
         bd_log_debut_nommer(base, nullptr);
         base->trans_rejeu = direction;
-        db_trans_revert(base->bd, direction == BD_REJEU_UNDO ? 1 : 0);
+        db_trans_revert(base->bd, undo);
         bd_log_fin2(base, 0);
         base->trans_rejeu = 0;
     } catch (const erreur_qor& e) {

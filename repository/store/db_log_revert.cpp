@@ -8,7 +8,7 @@
 ** undo and redo alternate through the kept history.
 **
 ** Interface (db_trans.h, store_int.h):  db_trans_revert,
-**     db_trans_compter_revert, db_trans_max_log, db_trans_dernier_log,
+**     db_trans_compter_revert, db_trans_revert_cible, db_trans_max_log, db_trans_dernier_log,
 **     db_trans_liberer_logs; handler 23 of TRANS, handler 1 of TRANS_LOG
 ** Calls:  platform/base (err_print; the handle table, for hints)
 */
@@ -222,6 +222,26 @@ DB_HANDLER(db_log_release)
     for (db_objet v : vecs)
         if (v && db_est_objet(ctx, v)) db_obj_release(ctx, v);
     return db_pfn_appeler_herite(ctx, obj, DB_PFN_RELEASE, db_log_release, a->v, a->n);
+}
+
+bool db_trans_revert_cible(db_contexte* ctx, int undo, std::vector<db_objet>* chunks, std::vector<db_objet>* objets)
+{
+    uint16_t voulu = undo ? DB_LOG_NORMAL : DB_LOG_ANNULATION;
+    std::vector<db_objet> logs = logs_de(ctx, ctx->trans_courante);
+    db_objet log = 0;
+    for (size_t i = logs.size(); i-- > 0 && !log;)
+        if (lg(ctx, logs[i])->status == voulu) log = logs[i];
+    chunks->clear();
+    if (objets) objets->clear();
+    if (!log) return false;
+    if (db_objet vc = lg(ctx, log)->hvec_chunk) db_vec_elements(ctx, vc, chunks);
+    if (objets) {
+        std::vector<db_log_entree> entrees;
+        db_log_lire(ctx, log, &entrees, nullptr);
+        objets->reserve(entrees.size());
+        for (auto& e : entrees) objets->push_back(e.objet);
+    }
+    return true;
 }
 
 uint32_t db_trans_compter_revert(db_contexte* ctx, uint32_t* normaux, uint32_t* annules)

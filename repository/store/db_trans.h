@@ -14,6 +14,7 @@
 **             db_trans_annuler, db_trans_revert, db_trans_set_flags,
 **             db_trans_get_flag_40, db_trans_set_flag_800,
 **             db_trans_marquer, db_trans_dump, db_trans_compter_revert,
+**             db_trans_revert_cible,
 **             db_trans_max_log, db_trans_dernier_log,
 **             db_trans_liberer_logs, db_vob_version_remplir, db_vob_bit_lire, db_vob_bit_ecrire,
 **             db_vob_plan_change, db_slot_rang_bit,
@@ -79,6 +80,10 @@ void db_trans_dump(contexte_module* module, db_contexte* ctx, db_objet trans, ui
 
 /* Kept logs: those an undo can revert and those a redo can. */
 uint32_t db_trans_compter_revert(db_contexte* ctx, uint32_t* normaux, uint32_t* annules);
+/* What the next undo (1) or redo (0) would change: the chunks its log
+** noted and, when `objets` is given, the objects it writes.  False when no
+** log is there to revert. */
+bool db_trans_revert_cible(db_contexte* ctx, int undo, std::vector<db_objet>* chunks, std::vector<db_objet>* objets);
 void db_trans_max_log(db_contexte* ctx, uint32_t n);
 db_objet db_trans_dernier_log(db_contexte* ctx);
 void db_trans_liberer_logs(db_contexte* ctx);

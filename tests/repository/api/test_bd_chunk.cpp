@@ -325,6 +325,41 @@ TEST_F(Chunk, AReadOnlyModelRefusesTheCommitThatChangesIt)
     EXPECT_EQ(nom(m, "repres_velq", base->racine), "m2");
 }
 
+/* An undo or redo that a read-only project or model refuses changes
+** nothing and keeps its step: once the chunk is writable again it runs. */
+TEST_F(Chunk, ARefusedUndoOrRedoKeepsItsStep)
+{
+    ii projet = ip(), modele = im();
+    ASSERT_EQ(bd_add_ii_chunk2(base, &modele, 0), 1u);
+    struct cas {
+        db_objet o;
+        const char* classe;
+        ii* chunk;
+    };
+    for (const cas& c : {cas{u, "user", &projet}, cas{m, "repres_velq", &modele}}) {
+        SCOPED_TRACE(c.classe);
+        const std::string avant = nom(c.o, c.classe, base->racine);
+        bd_log_debut_nommer(base, "rename");
+        nommer(c.o, c.classe, "x");
+        bd_log_fin2(base, 0);
+        ASSERT_EQ(bd_lock_ii_chunk(base, c.chunk, BD_CHUNK_LECTURE), 1u);
+        bd_log_undo(base);
+        EXPECT_EQ(base->trans_etat, BD_ETAT_AUCUNE);
+        EXPECT_EQ(vq_chunk_refuse(base->racine), c.o == u ? p : m) << "the message names the refusing chunk";
+        EXPECT_EQ(nom(c.o, c.classe, base->racine), "x");
+        EXPECT_EQ(bd_log_revert_possible(base, BD_REJEU_UNDO), 1u) << "the refused undo is still there";
+        ASSERT_EQ(bd_lock_ii_chunk(base, c.chunk, BD_CHUNK_ECRITURE), 1u);
+        bd_log_undo(base);
+        EXPECT_EQ(nom(c.o, c.classe, base->racine), avant);
+        ASSERT_EQ(bd_lock_ii_chunk(base, c.chunk, BD_CHUNK_LECTURE), 1u);
+        bd_log_redo(base);
+        EXPECT_EQ(nom(c.o, c.classe, base->racine), avant) << "a redo is refused alike";
+        ASSERT_EQ(bd_lock_ii_chunk(base, c.chunk, BD_CHUNK_ECRITURE), 1u);
+        bd_log_redo(base);
+        EXPECT_EQ(nom(c.o, c.classe, base->racine), "x");
+    }
+}
+
 TEST_F(Chunk, AnOccurrenceMovesToAnotherChunk)
 {
     bd_log_debut_nommer(base, "p2");
