@@ -11,7 +11,8 @@
 ** meta-model is unloaded.
 **
 ** A change of a row a list shows widens the list's range of rows to draw
-** again; an addition, a removal or a change of its sort keys rebuilds it.
+** again; an addition, a removal or a change of its sort keys rebuilds it, and
+** so does renaming what a leading key link of its sort leads to.
 **
 ** Interface (ecran_int.h, ecran.h):  table_trig_inscrire, table_trig_maj, table_trig_retirer,
 **     liste_trig_inscrire, liste_trig_retirer, trig_liberer, ecran_triggers_compter, calc_trig_element_ajouter,
@@ -268,16 +269,33 @@ void liste_recevoir(ecran_donnees* s, const meta_liste* l, const trig_appel* a)
     lignes_elargir(s, e, a->occurrence, attr_de_tri(l, a->attribut));
 }
 
+/* The rows of a list with a source are sorted first by the occurrences their
+** leading key links lead to: renaming one of those may move the rows. */
+bool tri_par_lien(bd_base* base, const meta_liste* l, const trig_appel* a)
+{
+    const meta_attr* x = a->attribut;
+    if (!l->pmtable_src || !l->pmcoll_tri || !x || !bd_is_pmattr_semantique(ctx(), x)) return false;
+    for (const meta_attr_coll* ac : l->pmcoll_tri->ppmattr_coll) {
+        const meta_attr* k = ac->pmattr;
+        if (!k || !(k->sequence & 2)) break;
+        const meta_comp* c = k->pmdir ? k->pmdir->pmcomp_dest : nullptr;
+        if (!c || c == l->pmtable_src->pmcomp) continue;
+        if (x->pmcomp == c || (a->comp && (a->comp == c || bd_is_descendent_of(base, a->comp, c)))) return true;
+    }
+    return false;
+}
+
 void liste_chemin_recevoir(ecran_donnees* s, const meta_liste* l, const entree& en, const trig_appel* a)
 {
     const meta_element* e = liste_element(l);
     if (!e || !en.prog) return;
     auto* z = static_cast<zone_liste*>(zone(s, e));
     if (!z->nb_lignes || (z->flags & ZL_RECONSTRUIRE)) return;
+    const bool tri = tri_par_lien(s->base, l, a);
     ii depart = *a->occurrence, arrivee{};
     bd_programme* run = bd_exec(s->base, en.prog, &depart, &arrivee);
     bd_run_garde garde(run);
-    while (bd_suivant(run)) lignes_elargir(s, e, &arrivee, false);
+    while (bd_suivant(run)) lignes_elargir(s, e, &arrivee, tri);
 }
 
 void declencher(trig_appel* a)

@@ -1,5 +1,6 @@
 /* Screens following the repository: a column renamed elsewhere redraws its
-** row of the column list without rebuilding it, a new sequence rebuilds it;
+** row of the column list without rebuilding it, a new sequence rebuilds it,
+** and so does renaming the column a list of an action's columns is sorted by;
 ** a field shows what another transaction wrote; a second screen on the same
 ** table registers with the triggers the first one installed; a calculated
 ** attribute's fields never outlive the meta-model they belong to. */
@@ -71,6 +72,67 @@ TEST(EcranTrig, ARenamedColumnRedrawsItsRowAndANewSequenceRebuildsTheList)
         EXPECT_EQ(constructions(x), avant + 1) << "a sort key changed: the list is built again";
         EXPECT_EQ(cellule(x, 0), "ORDERED_ON");
         ecran_liberer(x.h);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+TEST(EcranTrig, RenamingWhatALeadingSortLinkLeadsToRebuildsTheListThatShowsIt)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "ORDERS");
+        ii a = et::colonne(m, t, "AMOUNT");
+        ii b = et::colonne(m, t, "BALANCE");
+        ii act{};
+        et::transaction([&] {
+            bdut_add(et::base(), &act, et::comp("action"));
+            et::lier(act, et::attr("action", "le_repres_velq"), m.schema);
+            et::lier(act, et::attr("action", "le_table"), t);
+            et::ecrire_texte(act, et::attr("action", "nom"), "TR_AMOUNT");
+            for (const ii& c : {a, b}) {
+                ii ac{};
+                bdut_add(et::base(), &ac, et::comp("action_col"));
+                et::lier(ac, et::attr("action_col", "le_repres_velq"), m.schema);
+                et::lier(ac, et::attr("action_col", "le_action"), act);
+                et::lier(ac, et::attr("action_col", "le_colonne"), c);
+            }
+        });
+        /* The action's columns, sorted by the column they name: the generated screen's list. */
+        const meta_ecran* e = ecran_nomme("eg_action");
+        ASSERT_NE(e, nullptr);
+        const meta_element* liste = nullptr;
+        for (const meta_table* x : e->ppmtable)
+            if (x->nom && std::string(x->nom) == "tg_action__les_action_col")
+                for (const meta_element* el : x->ppmelement)
+                    if (el->type == 20) liste = el;
+        ASSERT_NE(liste, nullptr);
+        const meta_page* p = nullptr;
+        ASSERT_NE(et::item_de(liste, &p), nullptr);
+        hmem h = 0;
+        ecran_ouvrir(&h, appli()->bureau, e, p, {{et::primaire(e), 1, &act}});
+        ASSERT_NE(h, 0u);
+        uint32_t lignes = 0, avant = 0, apres = 0;
+        ASSERT_TRUE(ecran_liste_lire(h, liste, &lignes, &avant));
+        ASSERT_EQ(lignes, 2u);
+
+        fenetre f = ecran_page_fenetre(h, p);
+        const int32_t id = int32_t(et::item_de(liste)->no_item);
+        auto rangees = [&] {
+            std::string r;
+            for (int32_t k = 0; k < 2; ++k) {
+                char t[64] = "";
+                liste_get_texte(f, id, k, 0, t, sizeof t);
+                r += std::string(k ? "|" : "") + t;
+            }
+            return r;
+        };
+        ASSERT_EQ(rangees(), "AMOUNT|BALANCE");
+        ecrire(a, "colonne", "nom", "TOTAL");
+        ASSERT_TRUE(ecran_liste_lire(h, liste, &lignes, &apres));
+        EXPECT_EQ(apres, avant + 1) << "the rows take another order: the list is built again";
+        EXPECT_EQ(rangees(), "BALANCE|TOTAL");
+        ecran_liberer(h);
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
