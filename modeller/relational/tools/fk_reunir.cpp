@@ -15,6 +15,7 @@
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/diagram/graphics/graphique.h"
+#include "modeller/integration/integration.h"
 #include "modeller/relational/boite.h"
 
 #include "platform/base/gui/dlg.h"
@@ -222,10 +223,13 @@ void cle_entiere_reunir(bd_base* base, fk_contexte* c)
 
 namespace fk {
 
+/* A merge's changes propagate between schemas whatever an earlier bulk
+** operation left the gate at: it is opened when the merge starts and ends. */
 fusion::fusion()
 {
     using bascule_fn = void (*)(int);
     fk_fusion_en_cours = 1;
+    propagation_auto_active = 1;
     if (auto p = reinterpret_cast<bascule_fn>(ot::procedure_si("derivation_propagation_set"))) p(0);
 }
 
@@ -233,6 +237,7 @@ fusion::~fusion()
 {
     using bascule_fn = void (*)(int);
     fk_fusion_en_cours = 0;
+    propagation_auto_active = 1;
     if (auto p = reinterpret_cast<bascule_fn>(ot::procedure_si("derivation_propagation_set"))) p(1);
 }
 

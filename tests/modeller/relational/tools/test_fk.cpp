@@ -7,6 +7,7 @@
 */
 #include "outils_test.h"
 
+#include "modeller/integration/integration.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "repository/store/meta_module.h"
@@ -60,7 +61,10 @@ TEST(OutilsFk, TwoForeignKeysToOneParentMergeWithoutAQuestion)
             s.bo.push_back(s.boite(tc, rect{2000, -8000, 6000, -2000}));
         }
         gui_journal_effacer();
+        /* A cleanup run left the propagation gate shut: the merge opens it again. */
+        propagation_auto_active = 0;
         EXPECT_EQ(s.glisser(0, c[0], c[1]), 1);
+        EXPECT_EQ(propagation_auto_active, 1);
         EXPECT_TRUE(alertes().empty());
         EXPECT_FALSE(existe(s.b, c[0]));
         EXPECT_TRUE(dans(s.b, k1, c[1]));
