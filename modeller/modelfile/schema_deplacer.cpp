@@ -644,11 +644,15 @@ int schema_copie_valider(void* donnees)
                     repare = true;
                 }
             } else {
+                /* Two field definitions of one concept at the same place: the
+                ** copied one loses its place, which is nothing to report. */
+                const bool place_champ = k->pmcomp == cpt::ref_comp{"caracter_cplt"}();
                 for (const meta_attr_coll* a : k->ppmattr_coll) {
                     const meta_attr* x = a->pmattr;
                     if (!x || x->pm_cle || !x->pmtype || !x->pmtype->nom || std::strcmp(x->pmtype->nom, "UINT") != 0) continue;
                     cpt::ecrire_nul(base, &e.occurrence, x);
                     repare = true;
+                    if (place_champ) break;
                     if (!r->message) r->message = SOP_MSG_CORRIGEES;
                     erreur_rapporter(base, r, e);
                     break;

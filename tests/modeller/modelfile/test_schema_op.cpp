@@ -24,6 +24,7 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 
 using namespace essai_sch;
 
@@ -589,6 +590,58 @@ TEST(SchemaOp, AUserFieldValueTravelsWithItsTableUnderANewKey)
         EXPECT_EQ(texte(b, champ2, "caracter_cplt", "nom"), "FILE TYPE");
         EXPECT_EQ(suivre(b, champ2, "caracter_cplt", "le_projet").objet, d.projet_cible.objet);
         EXPECT_NE(ts_de(b, copie, "val_car_cplt", "cle"), ts_de(b, source, "val_car_cplt", "cle"));
+    });
+    EXPECT_EQ(run.statut, 0);
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* The copy's field definitions join the target project's: one that comes
+** to the place (concept and sequence) of another gets a place of its own,
+** and that repair is no error for the user to read about. */
+TEST(SchemaOp, AFieldDefinitionCopiedOntoATakenPlaceMovesWithoutAReport)
+{
+    qor_run run = lancer([&] {
+        auto champ = [](bd_base* b, const ii& projet, const char* nom) {
+            bd_log_garde g(b, "field");
+            ii c{};
+            bdut_add(b, &c, mf::comp("caracter_cplt"));
+            lier(b, c, "caracter_cplt", "le_projet", projet);
+            texte_poser(b, c, "caracter_cplt", "nom", nom);
+            entier_poser(b, c, "caracter_cplt", "no_composante", mf::comp("table")->numero);
+            entier_poser(b, c, "caracter_cplt", "sequence", 10);
+            g.fin();
+            bd_log_reset(b);
+        };
+        modele mb = modele_creer(1, 1, "B");
+        champ(mb.base, mb.projet, "THERE");
+        ASSERT_EQ(sauver(mb, "b.qor"), 1);
+        bd_base* b2 = charger("b.qor", nullptr, BASE_NOUVELLE);
+        ASSERT_NE(b2, nullptr);
+        modele cible = dernier(b2);
+        hierarchie h;
+        champ(h.b, h.m.projet, "COPIED");
+        schema_op_rec a = operation(SOP_ATTACHER, h.b, h.m.projet, h.sub);
+        a.base_cible = b2;
+        a.projet_cible = cible.projet;
+        a.schema_cible = cible.schema;
+        ASSERT_EQ(schema_op_verifier(&a), 1);
+        ASSERT_EQ(schema_detacher_executer(&a), 1) << a.rapport;
+        EXPECT_EQ(a.message, 0u);
+        EXPECT_EQ(a.rapport, "");
+        std::map<std::string, std::string> places;
+        ii c{};
+        ii_enum e;
+        ii_enum_debut(b2, &e, 0, &cible.projet, attr("projet", "les_caracter_cplt"), &c);
+        while (ii_enum_suivant(&e))
+            places[texte(b2, c, "caracter_cplt", "nom")] =
+                cpt::est_nul(b2, &c, attr("caracter_cplt", "sequence")) ? "-"
+                                                                      : std::to_string(entier(b2, c, "caracter_cplt", "sequence"));
+        ii_enum_fin(&e);
+        ASSERT_EQ(places.size(), 2u);
+        EXPECT_EQ(places["THERE"], "10");
+        EXPECT_NE(places["COPIED"], "10") << "the copy found a place of its own";
+        data_base_liberer(b2);
     });
     EXPECT_EQ(run.statut, 0);
     EXPECT_TRUE(run.corps_execute);
