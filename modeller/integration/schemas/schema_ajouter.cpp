@@ -16,6 +16,7 @@
 
 #include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
+#include "modeller/screens/ecran.h"
 #include "modeller/shell/erreurs.h"
 
 #include "platform/base/erreur.h"
@@ -66,6 +67,18 @@ void etats(fenetre dlg, dialogue* d)
     dlg_enable_item(dlg, I_PORTEES, g == SCHEMA_GENRE_SOUS);
     dlg_enable_item(dlg, I_DEPUIS, g != SCHEMA_GENRE_RACINE);
     dlg_enable_item(dlg, I_AJOUTER, source || g == SCHEMA_GENRE_RACINE);
+}
+
+/* The default of "Select from:": the graphic window when the source diagram's
+** window is in front of the data entry windows that show the schema's tables,
+** those windows when they show some, else a selection of tables.  Data entry
+** windows are modeless dialogs that float over the diagram windows, so a shown
+** one is always in front. */
+uint32_t depuis_defaut(const schema_copie_requete* r)
+{
+    fenetre ecran = ii_est_nul(&r->source) ? 0 : ecrans_occ_existe(r->base, &r->source, sch::comp("table"));
+    if (ecran && fen_est_montre(ecran)) return SCHEMA_COPIE_ECRANS;
+    return r->fenetre ? SCHEMA_COPIE_FENETRE : SCHEMA_COPIE_SELECTION;
 }
 
 /* The tables of the schema to choose from ("A selection of tables..."): false on Cancel. */
@@ -163,7 +176,7 @@ int proc(fenetre dlg, fen_evt* ev)
         dlg_set_libelle(dlg, I_TITRE, titre);
         dlg_set_choix(dlg, I_SOUS, I_RACINE, ii_est_nul(&r->source) ? I_RACINE : r->genre == SCHEMA_GENRE_SOEUR ? I_SOEUR : I_SOUS);
         for (uint32_t i = 0; i < 3; ++i) dlg_combo_ajouter(dlg, I_DEPUIS, sch::liste(LISTE_DEPUIS, i).c_str(), i);
-        dlg_combo_set_sel(dlg, I_DEPUIS, r->fenetre ? SCHEMA_COPIE_FENETRE : SCHEMA_COPIE_SELECTION);
+        dlg_combo_set_sel(dlg, I_DEPUIS, int32_t(depuis_defaut(r)));
         for (uint32_t i = 0; i < 8; ++i) {
             if ((i == 1 || i == 2) && !d->newera) continue;
             dlg_combo_ajouter(dlg, I_TYPE, sch::liste(LISTE_TYPES, i).c_str(), i);

@@ -347,3 +347,21 @@ TEST(SchemaCopie, ASubSchemaFromTheDataEntryWindowsHoldsTheTablesTheyShow)
         EXPECT_EQ(x.tables_de(n), (std::vector<std::string>{"T2(X)"}));
     });
 }
+
+/* Add Schema offers "All data entry windows" first when such windows show the schema's
+** tables, even with the schema's diagram window open behind them. */
+TEST(SchemaCopie, AddSchemaStartsFromTheDataEntryWindowsThatShowTables)
+{
+    lancer([&] {
+        source x;
+        ASSERT_NE(ecran_ouvrir_sur(0, "e12tables", x.s.b, &x.s.super), fenetre(0));
+        int32_t depuis = -1;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            depuis = dlg_combo_get_sel(dlg, 12);
+            simul_presser(dlg, 2);
+        });
+        EXPECT_EQ(schema_ajouter(x.s.b, &x.s.super, 0), 0);
+        ecrans_liberer_tous();
+        EXPECT_EQ(depuis, int32_t(SCHEMA_COPIE_ECRANS));
+    });
+}
