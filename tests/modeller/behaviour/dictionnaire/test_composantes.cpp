@@ -1,13 +1,16 @@
 /*
 ** Categories, components, characteristics and projects: built-in
 ** categories protected from the screens but not from loads, the operations
-** a screen may offer on them, the dates a characteristic gives its
-** component, new projects' names and a project's label.
+** a screen may offer on them, the selection list by name of a category
+** link, the dates a characteristic gives its component, new projects' names
+** and a project's label.
 */
 #include "tests/modeller/behaviour/dictionnaire/dico_test.h"
 
 #include "modeller/shell/appli.h"
 #include "platform/base/sys_temps.h"
+
+#include <array>
 
 namespace {
 
@@ -100,6 +103,40 @@ TEST(ComposantesDictionnaire, ScreensMayNotChangeBuiltInOccurrences)
         EXPECT_EQ(masque_80(&dez_obj_caract, nullptr, OP_MASQUE_AJOUTER, &ks), 0);
         EXPECT_EQ(masque_80(&dez_obj_caract, nullptr, OP_MASQUE_AJOUTER, &kc), OP_MASQUE_AJOUTER);
         EXPECT_EQ(masque_80(&dez_obj_caract, nullptr, OP_MASQUE_AJOUTER, &k), 0) << "built-in";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(ComposantesDictionnaire, ACategoryLinkShowsTheSelectionListByName)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        ii k = categorie(m, "categ_comp", "MINE", 0);
+        ii c = categorie(m, "categ_corresp", "THEIRS", 0);
+        struct cas {
+            comp_dispatch f;
+            intptr_t code;
+            const ii* categ;
+            const char* nom;
+        } cas_[] = {{&dez_obj_categ_comp, COMP_LIEN_UN, &k, "MINE"}, {&dez_obj_categ_comp, COMP_LIEN_N, &k, "MINE"},
+                    {&dez_obj_categ_corresp, COMP_LIEN_UN, &c, "THEIRS"},
+                    {&dez_obj_categ_corresp, COMP_LIEN_N, &c, "THEIRS"}};
+        for (const cas& x : cas_) {
+            occ_liste_descripteur d{};
+            lien_message lm{};
+            lm.code = x.code;
+            lm.descripteur = &d;
+            intptr_t message[2] = {x.code, reinterpret_cast<intptr_t>(&lm)};
+            /* A nonzero answer would tell the engine the choice is made: no list would be shown. */
+            EXPECT_EQ(x.f(nullptr, message), 0) << x.nom << " " << x.code;
+            ASSERT_NE(d.prog_colonnes, nullptr) << x.nom;
+            ii o = *x.categ;
+            bd_valeur nom{};
+            ASSERT_EQ(bd_exec_indirect_et_lire(base(), d.prog_colonnes, std::array<void*, 2>{&o, &nom}.data()), 1u);
+            char t[64] = "";
+            to_str(ctx(), t, nom.type, bd_val(&nom));
+            EXPECT_STREQ(t, x.nom);
+        }
     });
     EXPECT_EQ(r.statut, 0);
 }
