@@ -616,9 +616,26 @@ int lignes_deposees(const intptr_t* m, fen_repres* f)
     if (m[2]) return 1;     /* common items need a table */
     using depot_fn = void (*)(const ii* structure, fen_repres* f, fenetre progression);
     ot::attente attente;
+    /* The user sees which structure is being processed, then that the model is being written:
+    ** a large structure takes long on both counts. */
+    struct progression {
+        fenetre dlg = 0;
+        progression()
+        {
+            fenetre haut = fen_get_top(qor_ctx(), FEN_DOCUMENT);
+            if (!haut) haut = fen_get_top(qor_ctx(), FEN_BUREAU);
+            dlg_creer2(qor_ctx(), &dlg, haut, nullptr, DLG_STRUCTURES_DEPOT, DLG_NON_MODAL, &progression_proc, 0, nullptr);
+        }
+        ~progression()
+        {
+            if (dlg && fen_existe(dlg)) dlg_terminer(dlg);
+        }
+        static int progression_proc(fenetre, fen_evt*) { return 0; }
+    } p;
     ot::transaction(base, "", [&] {
         auto maj = reinterpret_cast<depot_fn>(ot::procedure_requise("structure_depot_maj"));
-        for (const ii& s : lignes) maj(&s, f, 0);
+        for (const ii& s : lignes) maj(&s, f, p.dlg);
+        if (p.dlg) dlg_set_libelle(p.dlg, 1, cpt::liste_texte(LISTE_STRUCTURES_DEPOT, 1).c_str());
     });
     return 1;
 }

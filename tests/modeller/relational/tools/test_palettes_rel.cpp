@@ -3,12 +3,16 @@
 ** append to its action link's text; the Tables list counts a table's boxes
 ** in the diagram and follows the window's naming mode at once; action
 ** categories dropped on a box become its table's actions, common items
-** its columns.
+** its columns; data structures dropped on the diagram show their progress.
 */
 #include "outils_test.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/diagram/palettes/palettes.h"
+#include "repository/store/meta_module.h"
 
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/vec.h"
@@ -239,6 +243,78 @@ TEST(PalettesRelationnelles, CommonItemsDroppedOnABoxBecomeColumnsOfItsTable)
             cols.emplace_back(entier(s.b, c, "colonne", "sequence"), texte(s.b, c, "colonne", "nom"));
         std::sort(cols.begin(), cols.end());
         EXPECT_EQ(cols, (std::vector<std::pair<uint32_t, std::string>>{{10, "ID"}, {20, "CODE"}, {30, "LIBELLE"}}));
+        simul_fermer(w);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+namespace {
+
+/* What the drop showed the user, seen from a stand-in for the dictionary's structure update. */
+struct vu_structures {
+    fenetre progression = 0;
+    std::string titre;
+    std::vector<std::string> libelles;
+    std::string en_fin;
+} g_vu_structures;
+
+void structure_depot_essai(const ii*, fen_repres* f, fenetre progression)
+{
+    g_vu_structures.progression = progression;
+    char t[128] = "";
+    if (progression) fen_get_titre(progression, t, sizeof t);
+    g_vu_structures.titre = t;
+    /* The real update names the structure in item 1 and adds tables to the schema. */
+    if (progression) dlg_set_libelle(progression, 1, "structure");
+    g_vu_structures.libelles.push_back(progression ? dlg_libelle(progression, 1) : "");
+    ii table{};
+    bdut_add(f->base, &table, mf::comp("table"));
+    lier(f->base, table, "table", "le_repres_velq", f->repres);
+}
+
+/* The transaction ends after the last structure: what the dialog says then. */
+void table_ajoutee(trig_appel*)
+{
+    if (g_vu_structures.progression && fen_existe(g_vu_structures.progression))
+        g_vu_structures.en_fin = dlg_libelle(g_vu_structures.progression, 1);
+}
+
+}  // namespace
+
+/* Data structures dropped on empty space update the model with a progress
+** dialog: each structure in turn, then the repository update while the
+** transaction ends; the dialog goes afterwards. */
+TEST(PalettesRelationnelles, DataStructuresDroppedOnTheDiagramShowTheirProgress)
+{
+    qor_run r = lancer([] {
+        meta_callbacks_enregistrer("structure_depot_maj", reinterpret_cast<meta_procedure>(&structure_depot_essai));
+        cpt::trig_enregistrer(0xA081, &table_ajoutee, {"table"});
+        scene_boites s;
+        if (s.f->fenetre) simul_activer(s.f->fenetre);
+        {
+            bd_log_garde tr(s.b, "model");
+            for (const char* nom : {"CLIENTS", "COMMANDES"}) {
+                ii x{};
+                bdut_add(s.b, &x, mf::comp("structure"));
+                lier(s.b, x, "structure", "le_projet", s.m.projet);
+                texte_poser(s.b, x, "structure", "nom", nom);
+            }
+            tr.fin();
+        }
+        ouvrir(PAL_STRUCTURES, s.f);
+        fenetre w = palette_fenetre(PAL_STRUCTURES);
+        ASSERT_NE(w, 0u);
+        palette_bloc* b = palette_bloc_de(w);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(liste_get_nb(w, 1), 2);
+        for (int32_t i = 0; i < liste_get_nb(w, 1); ++i) simul_liste_choisir(w, 1, i, 1);
+        g_vu_structures = {};
+        palette_deposer(b, s.f->fenetre, point{30000, -30000});
+        ASSERT_NE(g_vu_structures.progression, 0u) << "no progress dialog";
+        EXPECT_EQ(g_vu_structures.titre, "Data Structures");
+        EXPECT_EQ(g_vu_structures.libelles, (std::vector<std::string>{"structure", "structure"}));
+        EXPECT_EQ(g_vu_structures.en_fin, "Internal repository update in progress...");
+        EXPECT_FALSE(fen_existe(g_vu_structures.progression)) << "the dialog outlived the drop";
         simul_fermer(w);
     });
     EXPECT_TRUE(r.corps_execute);
