@@ -22,6 +22,7 @@
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/integration/schemas/schemas.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include "platform/base/erreur.h"
 
@@ -52,11 +53,51 @@ void id_pont_donner(uint32_t l, bd_base* base_de, const ii& de, bd_base* base_su
     if (from_str(qor_ctx(), bd_val(&v), v.type, t.c_str()) == 0) bdut_modifier(base_sur, &sur, id, &v);
 }
 
+/* Concepts the meta-model keeps per root schema (action categories): each tree has its own. */
+constexpr uint32_t COMP_PAR_RACINE = 0x10;
+
+/* The destination tree's own occurrence for one kept per root schema: the one
+** of the same `categorie`, else of the same semantic key, else a copy made
+** under the destination's root.  Linking to the source tree's would tie the
+** destination to an occurrence that lives and dies with another tree. */
+ii par_racine(const meta_comp* c, const ii& cible)
+{
+    etat& e = E();
+    const meta_attr* maison = attr_si(c, "le_repres_velq");
+    if (!maison || !maison->pmdir || !maison->pmdir->pmdir_dest || ii_est_nul(&e.racine_d)) return ii{};
+    std::vector<ii> d = membres(e.base_d, e.racine_d, maison->pmdir->pmdir_dest->pmattr);
+    if (const meta_attr* cat = attr_si(c, "categorie")) {
+        valeur vs(e.base_s, cible, cat);
+        if (!vs.nul())
+            for (const ii& x : d) {
+                valeur vx(e.base_d, x, cat);
+                if (!vx.nul() && bd_compare(qor_ctx(), &vs.v, &vx.v) == 0) return x;
+            }
+    }
+    for (const ii& x : d)
+        if (occ_valeurs_egales(e.base_s, &cible, e.base_d, &x)) return x;
+    ii n{};
+    bdut_add(e.base_d, &n, c);
+    for (const meta_attr* a : c->ppmattr) {
+        if (!a || a->pmdir || a->pmconn_cle || a->pmcoll_dir_type || a == c->pmcle) continue;
+        valeur v(e.base_s, cible, a);
+        if (v.nul()) continue;
+        bd_valeur w = v.v;
+        v.v.type = nullptr;
+        cpt::ecrire(e.base_d, &n, a, &w);
+    }
+    lier(e.base_d, n, maison, e.racine_d);
+    occ_liens_copier(e.base_s, &cible, e.base_d, &n);
+    return n;
+}
+
 /* The counterpart of a link's target in the destination, or null. */
 ii cible_traduite(const meta_attr* a, const ii& cible)
 {
     etat& e = E();
     if (ii_est_nul(&cible)) return ii{};
+    if (f(INTEG_F_ARBRES) && a->pmdir && a->pmdir->pmcomp_dest && (a->pmdir->pmcomp_dest->flags & COMP_PAR_RACINE))
+        return par_racine(a->pmdir->pmcomp_dest, cible);
     int l = ligne_de_lien(a);
     if (l < 0) {
         /* A concept integration does not handle: usable only inside one project. */

@@ -504,3 +504,78 @@ TEST(IntegrationRun, ATableCreatedAcrossTreesTakesItsOriginsBridgeIdentifier)
         EXPECT_EQ(texte(a.base, ta[0], "table", "id_pont"), "HVK-7");
     });
 }
+
+/* Action categories live with the root schema of a tree: an action carried into another
+** tree takes that tree's category of the same kind, or a copy made under its root when it
+** has none, never the source tree's own. */
+TEST(IntegrationRun, AnActionCarriedAcrossTreesTakesItsTreesOwnCategory)
+{
+    lancer([&] {
+        modele a = modele_creer(0, 0), b = modele_creer(1, 1, "T");
+        auto categories = [&](const modele& m) {
+            std::vector<ii> v;
+            ii x{};
+            ii_enum e;
+            ii_enum_debut(m.base, &e, 0, &m.schema, attr("repres_velq", "les_categ_action"), &x);
+            while (ii_enum_suivant(&e)) v.push_back(x);
+            ii_enum_fin(&e);
+            return v;
+        };
+        std::vector<ii> kb = categories(b), ka = categories(a);
+        ASSERT_FALSE(kb.empty());
+        const uint32_t cat = essai_sch::entier(b.base, kb[0], "categ_action", "categorie");
+        ii tb = s_tables(b)[0], nouvelle{}, k_seule{};
+        {
+            bd_log_garde g(b.base, "actions");
+            /* A category only the source tree has. */
+            bdut_add(b.base, &nouvelle, mf::comp("categ_action"));
+            lier(b.base, nouvelle, "categ_action", "le_repres_velq", b.schema);
+            texte_poser(b.base, nouvelle, "categ_action", "nom", "ONLY_B");
+            entier_poser(b.base, nouvelle, "categ_action", "categorie", 9999);
+            for (auto [nom, k] : {std::pair{"A1", kb[0]}, {"A2", nouvelle}}) {
+                ii x{};
+                bdut_add(b.base, &x, mf::comp("action"));
+                lier(b.base, x, "action", "le_repres_velq", b.schema);
+                lier(b.base, x, "action", "le_table", tb);
+                lier(b.base, x, "action", "le_categ_action", k);
+                texte_poser(b.base, x, "action", "nom", nom);
+            }
+            const meta_attr* ts = attr("repres_velq", "s_ts_super");
+            bd_valeur v{};
+            v.type = ts->pmtype;
+            const uint64_t t = bd_get_ts(b.base, &b.schema);
+            std::memcpy(bd_val(&v), &t, std::min<size_t>(sizeof t, v.type->longueur));
+            bdut_modifier(a.base, &a.schema, ts, &v);
+            g.fin();
+            bd_log_reset(b.base);
+        }
+        integ_requete r;
+        r.base_source = b.base;
+        r.base_destination = a.base;
+        r.schema_source = b.schema;
+        r.schema_destination = a.schema;
+        r.options = INTEG_O_AUTO;
+        r.options_rapport = INTEG_R_RAPPORT;
+        r.portee.defaut = 7;
+        bd_log_debut_nommer(a.base, "caller");
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1) << rapport;
+        std::vector<ii> ta = s_tables(a);
+        ASSERT_EQ(ta.size(), 1u) << rapport;
+        std::map<std::string, ii> actions;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(a.base, &e, 0, &ta[0], attr("table", "les_action"), &x);
+        while (ii_enum_suivant(&e)) actions[texte(a.base, x, "action", "nom")] = x;
+        ii_enum_fin(&e);
+        ASSERT_EQ(actions.size(), 2u) << rapport;
+        ii k1 = suivre(a.base, actions["A1"], "action", "le_categ_action");
+        EXPECT_EQ(suivre(a.base, k1, "categ_action", "le_repres_velq").objet, a.schema.objet);
+        EXPECT_EQ(essai_sch::entier(a.base, k1, "categ_action", "categorie"), cat);
+        ii k2 = suivre(a.base, actions["A2"], "action", "le_categ_action");
+        EXPECT_EQ(suivre(a.base, k2, "categ_action", "le_repres_velq").objet, a.schema.objet);
+        EXPECT_EQ(texte(a.base, k2, "categ_action", "nom"), "ONLY_B");
+        EXPECT_EQ(categories(a).size(), ka.size() + 1) << "one copy of the missing category, under A's root";
+        EXPECT_EQ(categories(b).size(), kb.size() + 1) << "the source tree keeps its own";
+    });
+}
