@@ -299,7 +299,13 @@ hmem ecrans_liste_valeur_copier(bd_base* base, const ii* occ, const meta_comp* c
         const meta_liste* l = liste_dependante(s, comp);
         if (!l) return true;
         table_etat* te = tetat(s, l->pmelement->pmtable);
-        r = te->nb > 1 ? vec_copier(ctx(), te->vecteur) : vecteur_ii();
+        /* One chosen row is held apart from the vector of several. */
+        if (te->nb > 1) {
+            r = vec_copier(ctx(), te->vecteur);
+        } else {
+            r = vecteur_ii();
+            if (te->nb == 1) vec_inserer(ctx(), r, -1, &te->occ);
+        }
         return true;
     });
     return r;

@@ -461,6 +461,14 @@ TEST(Selection, CopySelectionCarriesTheDiagramsSelectionToTheDataEntryWindowsAnd
             std::sort(o.begin(), o.end());
             return o;
         };
+        /* One row chosen is a list's whole value too, not an empty one. */
+        selection_poser(s.b, {s.boites[1]});
+        appliquer(s.f, 0, SEL_COPIER, 1, SEL_FENETRE_GRAPHIQUE, SEL_ECRANS);
+        hmem valeur = ecrans_liste_valeur_copier(s.b, &s.f->repres, mf::comp("table"));
+        ASSERT_EQ(vec_get_nb(qor_ctx(), valeur), 1u);
+        EXPECT_EQ(static_cast<const ii*>(vec_get_ptr(qor_ctx(), valeur, 0))->objet, s.tables[1].objet);
+        vec_liberer(qor_ctx(), valeur);
+        appliquer(s.f, 0, SEL_VIDER);
         selection_poser(s.b, {s.boites[0], s.boites[2]});
         appliquer(s.f, 0, SEL_COPIER, 1, SEL_FENETRE_GRAPHIQUE, SEL_ECRANS);
         std::vector<db_objet> attendu{s.tables[0].objet, s.tables[2].objet};
