@@ -14,7 +14,8 @@
 **
 ** Interface (transfert.h):  transfert_importer_fichier, transfert_importer
 ** Calls:  repository (occurrences, transactions), modeller/relational (the import flag),
-**         modeller/diagram (current schema), platform/base (files, streams, dialogs)
+**         modeller/diagram (current schema), modeller/shell (process_db_error: a refused end
+**         reported into the Transfer Log), platform/base (files, streams, dialogs)
 */
 #include "modeller/dictionary/transfer/transfert.h"
 #include "modeller/dictionary/transfer/transfert_int.h"
@@ -22,6 +23,7 @@
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/relational/relationnel.h"
+#include "modeller/shell/erreurs.h"
 #include "modeller/shell/messages.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
@@ -30,6 +32,7 @@
 #include "platform/base/fic.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/mm.h"
+#include "repository/api/bdvq.h"
 
 #include <cstring>
 
@@ -548,7 +551,12 @@ int transfert_importer_fichier(transfert_params* p, bd_base* base, const ii* sch
         try {
             erreur_cadre cadre(ctx());
             r = transfert_import_reparer(base, &e.projet, &e.schema, journal);
-        } catch (const erreur_qor&) {
+        } catch (const erreur_qor& err) {
+            progres_fermer(p);
+            /* What the repository refused goes into the Transfer Log, which
+            ** the message then sends the user to. */
+            bdvq_err_handlers gestion{journal, nullptr, nullptr, nullptr};
+            if (!process_db_error(err.code, &gestion)) throw;
             r = 1;
         }
         progres_fermer(p);

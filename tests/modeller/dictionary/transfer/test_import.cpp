@@ -5,7 +5,8 @@
 ** of adding; a column whose table is nowhere is listed and dropped; a bad
 ** value or bad separators refuse the file and leave the model untouched, as
 ** do a read that fails and damaged copies of a good file; with the default
-** parameters a whole model travels.  After the reading, the resolution and
+** parameters a whole model travels; what the repository refuses at the
+** end of the import's transaction is written into the Transfer Log.  After the reading, the resolution and
 ** the dictionary update each show their own dialog; Cancel in the first
 ** ends the import as the user's abort.
 */
@@ -382,6 +383,40 @@ TEST(TransfertImport, ARoleKeyNamingAnotherGraphicRepresentationIsNotFollowedAnd
             ADD_FAILURE() << "the undo failed: " << e.code;
         }
         EXPECT_EQ(tables(cible.base, cible.schema), avant);
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
+
+/* The repository refuses the import's transaction at its end (here a trigger
+** takes each new table out of its schema as the transaction ends): what it
+** refused goes into the Transfer Log the message sends the user to. */
+TEST(TransfertImport, ATransactionTheRepositoryRefusesAtItsEndIsReportedInTheTransferLog)
+{
+    qor_run run = lancer([] {
+        modele source = modele_creer(1, 0);
+        transfert_params p = params_modele();
+        exporter(p, source, "refuse.txt");
+        modele cible = modele_creer(0, 0);
+        const hmem trigger = bd_trig_add(
+            qor_ctx(), BD_TRIG_LISTE_COMPS | BD_TRIG_COMP | BD_TRIG_MAJ | BD_TRIG_CREE,
+            [](trig_appel* a) {
+                const meta_attr* schema = attr("table", "le_repres_velq");
+                bd_valeur v = bd_valeur_lien(schema, nullptr);
+                bdut_modifier(a->base, a->occurrence, schema, &v);
+            },
+            1, mf::comp("table"));
+        gui_journal_effacer();
+        auto [r, journal] = importer(p, cible, "refuse.txt");
+        bd_trig_del(qor_ctx(), trigger);
+        EXPECT_EQ(r, 0);
+        const size_t fin = journal.find("*** Import was aborted. ***");
+        ASSERT_NE(fin, std::string::npos) << journal;
+        EXPECT_NE(journal.find("T1"), std::string::npos) << "the repository's report names the table it refused:\n" << journal;
+        EXPECT_LT(journal.find("T1"), fin) << journal;
+        EXPECT_EQ(alertes(), std::vector<std::string>{
+                                 "Import was aborted. Error while updating internal dictionary. Please consult Transfer Log file."});
+        EXPECT_EQ(cible.base->trans_etat, BD_ETAT_AUCUNE);
+        EXPECT_TRUE(tables(cible.base, cible.schema).empty());
     });
     EXPECT_TRUE(run.corps_execute);
 }
