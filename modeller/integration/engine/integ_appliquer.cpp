@@ -862,6 +862,7 @@ void integ_lier(uint32_t l, db_objet source, db_objet destination)
         if (!lg.derive) return;
         ii x = suivre(ba, oa, lg.derive);
         if (x.objet == b) return;
+        if (!ii_est_nul(&x)) integ_delier(l, a);
         cpt::ecrire_lien(ba, &oa, lg.derive, &ob);
         return;
     }
@@ -871,6 +872,7 @@ void integ_lier(uint32_t l, db_objet source, db_objet destination)
     uint64_t t = 0;
     if (!avant.nul()) std::memcpy(&t, bd_val(&avant.v), std::min<size_t>(sizeof t, avant.v.type->longueur));
     if (t == ts && !avant.nul()) return;
+    if (!avant.nul()) integ_delier(l, a);
     bd_valeur v{};
     v.type = lg.ts->pmtype;
     std::memcpy(bd_val(&v), &ts, std::min<size_t>(sizeof ts, v.type->longueur));
@@ -891,6 +893,48 @@ void integ_delier(uint32_t l, db_objet a)
     const meta_attr* lien = f(INTEG_F_ARBRES) ? lg.ts : lg.derive;
     if (!lien || cpt::est_nul(e.base_a, &oa, lien)) return;
     cpt::ecrire_nul(e.base_a, &oa, lien);
+    /* What hangs from an unlinked occurrence stays derived from nothing of the
+    ** other side either: a column must not remain derived from a column of a
+    ** table its own table is no longer derived from. */
+    auto inverse = [](const meta_attr* x) {
+        return x && x->pmdir && x->pmdir->pmdir_dest ? x->pmdir->pmdir_dest->pmattr : nullptr;
+    };
+    auto sous = [&](uint32_t ligne, const ii& o, const meta_attr* coll) {
+        if (coll)
+            for (const ii& x : membres(e.base_a, o, coll)) integ_delier(ligne, x.objet);
+    };
+    const meta_attr* k_lien = [&](const char* n) { return attr_si(m().combinaison, n); }("le_direction");
+    switch (l) {
+    case INTEG_TABLE: {
+        for (const ii& d : membres(e.base_a, oa, inverse(m().d_table))) {
+            integ_delier(INTEG_DIRECTION, d.objet);
+            ii src = suivre(e.base_a, d, m().d_src);
+            if (!ii_est_nul(&src)) integ_delier(INTEG_DIRECTION, src.objet);
+        }
+        for (uint32_t c : {22u, uint32_t(INTEG_COLONNE), 28u, uint32_t(INTEG_COMBINAISON), 32u})
+            sous(c, oa, inverse(L(c).proprio));
+        sous(INTEG_PART, oa, attr_si(lg.comp, "les_part"));
+        const meta_attr* rg = attr_si(lg.comp, "les_rg_table");
+        const meta_comp* rgc = rg && rg->pmdir ? rg->pmdir->pmcomp_dest : nullptr;
+        if (const meta_attr* su = attr_si(rgc, f(INTEG_F_ARBRES) ? "ts_super" : "le_rg_table_su"))
+            for (const ii& x : membres(e.base_a, oa, rg))
+                if (!cpt::est_nul(e.base_a, &x, su)) cpt::ecrire_nul(e.base_a, &x, su);
+        break;
+    }
+    case 15: sous(INTEG_PART, oa, attr_si(lg.comp, "les_part")); break;
+    case INTEG_DIRECTION: sous(INTEG_COMBINAISON, oa, inverse(k_lien)); break;
+    case INTEG_COLONNE:
+        sous(INTEG_COMBINAISON, oa, inverse(attr_si(m().combinaison, "le_colonne")));
+        sous(25, oa, inverse(L(25).proprio));
+        break;
+    case 28: sous(INTEG_COMBINAISON, oa, inverse(attr_si(m().combinaison, "le_choix"))); break;
+    case INTEG_COMBINAISON: {
+        ii index = suivre(e.base_a, oa, m().k_index);
+        if (!ii_est_nul(&index)) sous(INTEG_PART, index, attr_si(L(INTEG_INDEX).comp, "les_part"));
+        break;
+    }
+    default: break;
+    }
 }
 
 void concept_lier(uint32_t l, vecteurs& v)

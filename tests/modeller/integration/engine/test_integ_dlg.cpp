@@ -14,7 +14,7 @@ using namespace essai_integ;
 
 namespace {
 
-enum : int32_t { L_PAIRES = 4, L_SOURCE = 10, L_DEST = 13, P_SOURCE = 18, B_DELIER = 8, B_LIER = 16, B_PAR_NOM = 17 };
+enum : int32_t { L_PAIRES = 4, L_SOURCE = 10, L_DEST = 13, P_SOURCE = 18, P_DEST = 19, B_DELIER = 8, B_LIER = 16, B_PAR_NOM = 17 };
 
 void popup_choisir(fenetre dlg, int32_t popup, int32_t id)
 {
@@ -83,6 +83,35 @@ TEST(IntegrationDialog, UnlinkSplitsAPairAndNoneLeavesALineAlone)
         EXPECT_NE(lien.objet, s.t.at("S.T1").objet);
         EXPECT_TRUE(contient(rapport, " \"U.T1\" deleted\n")) << rapport;
         EXPECT_TRUE(contient(rapport, " \"U.T1\" added\n")) << rapport;
+    });
+}
+
+/* A table unlinked and left alone on both sides: its columns, keys and choices are no
+** longer derived from the other table's either (they were left derived from a table their
+** own is not derived from). */
+TEST(IntegrationDialog, AnUnlinkedTableTakesItsComponentsWithIt)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "T1", {"C1", "C2"});
+        s.table('U', "T1", {"C1", "C2"}, true);
+        ASSERT_EQ(suivre(s.b, s.c.at("U.T1.C1"), "colonne", "le_colonne_su").objet, s.c.at("S.T1.C1").objet);
+        integ_requete r = s.requete();
+        gui_repondre_dialogue([&](fenetre dlg) {
+            simul_liste_choisir(dlg, L_PAIRES, 0);
+            simul_presser(dlg, B_DELIER);
+            simul_liste_choisir(dlg, L_SOURCE, 0);
+            popup_choisir(dlg, P_SOURCE, 2);
+            simul_liste_choisir(dlg, L_DEST, 0);
+            popup_choisir(dlg, P_DEST, 2);
+            simul_presser(dlg, 1);
+        });
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1) << rapport;
+        EXPECT_EQ(s.tables('S'), (std::vector<std::string>{"T1(C1,C2)"})) << rapport;
+        EXPECT_TRUE(ii_est_nul(&(const ii&)suivre(s.b, s.t.at("U.T1"), "table", "le_table_su")));
+        for (const char* c : {"U.T1.C1", "U.T1.C2"})
+            EXPECT_TRUE(ii_est_nul(&(const ii&)suivre(s.b, s.c.at(c), "colonne", "le_colonne_su"))) << c;
     });
 }
 
