@@ -7,7 +7,8 @@
 ** to a text or RTF file chosen in the save dialog.
 **
 ** Interface:  RAPPORT_IMPRIMANTE, RAPPORT_TEXTE, RAPPORT_RTF, MSG_RAPPORT_*, rapport_produire,
-**             rapport_valeur_texte, rapport_texte_couper, rapport_texte_tenir
+**             rapport_valeur_texte, rapport_texte_couper, rapport_texte_tenir, rapport_place_colonne,
+**             rapport_colonnes_placer
 */
 #pragma once
 
@@ -34,5 +35,16 @@ std::string rapport_valeur_texte(const rapport_descripteur& d, const ii& occ, ui
 /* A long text cut at its line ends, and, when `largeur` is not 0, into
 ** lines of at most `largeur` characters after the last blank before it. */
 std::vector<std::string> rapport_texte_couper(const std::string& texte, uint32_t largeur);
+/* Where the printed columns of a concept in columns go on the printer, from
+** their natural widths (0.01 mm): the text width between `gauche` and
+** `droite`, less 500 between columns, is shared out, narrow columns keeping
+** their own width; a column whose right edge passes `droite` is not kept
+** (production clears its printed option). */
+struct rapport_place_colonne {
+    int32_t x = 0, largeur = 0;
+    bool gardee = true;
+};
+std::vector<rapport_place_colonne> rapport_colonnes_placer(int32_t gauche, int32_t droite,
+                                                          const std::vector<int32_t>& naturelles);
 /* How many bytes of `texte` fit in `largeur` on the printer (at least one character). */
 size_t rapport_texte_tenir(const std::string& texte, int32_t largeur, const fonte* f);

@@ -9,7 +9,8 @@
 ** file decides what is written and in which order.  Typical load: a few
 ** hundred occurrences of a handful of concepts.
 **
-** Interface (rapport_production.h):  rapport_produire, rapport_valeur_texte, rapport_texte_couper
+** Interface (rapport_production.h):  rapport_produire, rapport_valeur_texte, rapport_texte_couper,
+**                                   rapport_colonnes_placer
 ** Calls:  repository/api (joins, user-defined values), modeller/shell (value formatter, the
 **         application's report callback), modeller/tools/structures (compositions),
 **         modeller/modelfile (the model's file), platform/base
@@ -479,38 +480,18 @@ void rapport_occ_colonnes(const ii& occ)
     }
 }
 
-/* Shares the text width among the printed columns, narrow ones first; a
-** column that still passes the right margin is not printed. */
-void colonnes_partager(rapport_concept& rc, std::vector<int32_t>& naturelles)
+/* The printed columns of a concept, placed from the left margin. */
+void colonnes_partager(rapport_concept& rc, const std::vector<int32_t>& naturelles)
 {
     production& pr = prod();
     std::vector<rapport_descripteur*> cols;
     for (rapport_descripteur& d : rc.descripteurs)
         if (d.options & RDESC_IMPRIME) cols.push_back(&d);
-    int32_t n = int32_t(cols.size());
-    if (n == 0) return;
-    int32_t place = std::max(pr.largeur_texte - ECART_COLONNES * (n - 1), ECART_COLONNES * n);
-    int32_t part = place / n;
-    for (;;) {
-        int32_t nb = 0, somme = 0, plus_etroite = INT32_MAX;
-        for (int32_t w : naturelles) {
-            if (w <= part) ++nb, somme += w;
-            else plus_etroite = std::min(plus_etroite, w);
-        }
-        if (nb == n) break;
-        int32_t nouvelle = (place - somme) / (n - nb);
-        if (nouvelle <= part || nouvelle >= plus_etroite) {
-            part = std::max(part, nouvelle);
-            break;
-        }
-        part = nouvelle;
-    }
-    int32_t x = pr.gauche;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        cols[i]->x = x;
-        cols[i]->largeur = std::min(naturelles[i], part);
-        if (x + cols[i]->largeur > pr.droite) cols[i]->options &= ~uint32_t(RDESC_IMPRIME);
-        x += cols[i]->largeur + ECART_COLONNES;
+    const std::vector<rapport_place_colonne> places = rapport_colonnes_placer(pr.gauche, pr.droite, naturelles);
+    for (size_t i = 0; i < cols.size() && i < places.size(); ++i) {
+        cols[i]->x = places[i].x;
+        cols[i]->largeur = places[i].largeur;
+        if (!places[i].gardee) cols[i]->options &= ~uint32_t(RDESC_IMPRIME);
     }
 }
 
@@ -536,7 +517,8 @@ bool rapport_concept_mesurer()
     std::vector<int32_t> naturelles;
     for (rapport_descripteur& d : rc.descripteurs) {
         if (!(d.options & RDESC_IMPRIME)) continue;
-        int32_t w = largeur_texte_mesurer(&d.fonte_libelle, casse_titre(libelle_court(d.attr)).c_str());
+        /* The title the heading prints: a user-defined field's is its name. */
+        int32_t w = largeur_texte_mesurer(&d.fonte_libelle, casse_titre(d.attr ? libelle_court(d.attr) : d.nom).c_str());
         for (const ii& o : rc.occurrences)
             for (const cellule& l : colonne_lignes(d, o))
                 w = std::max(w, l.retrait + largeur_texte_mesurer(&d.fonte_valeur, l.texte.c_str()));
@@ -595,6 +577,37 @@ std::string rapport_valeur_texte(const rapport_descripteur& d, const ii& occ, ui
     }
     default: return formater(cible, d.attr, mode);
     }
+}
+
+std::vector<rapport_place_colonne> rapport_colonnes_placer(int32_t gauche, int32_t droite,
+                                                          const std::vector<int32_t>& naturelles)
+{
+    std::vector<rapport_place_colonne> places(naturelles.size());
+    const int32_t n = int32_t(naturelles.size());
+    if (n == 0) return places;
+    const int32_t place = std::max(droite - gauche - ECART_COLONNES * (n - 1), ECART_COLONNES * n);
+    /* Narrow columns take their own width; what they leave is shared again
+    ** among the others for as long as that lets another one fit. */
+    int32_t part = place / n;
+    for (;;) {
+        int32_t nb = 0, plus_etroite = INT32_MAX;
+        int64_t somme = 0;
+        for (int32_t w : naturelles) {
+            if (w <= part) ++nb, somme += w;
+            else plus_etroite = std::min(plus_etroite, w);
+        }
+        if (nb == n) break;
+        part = int32_t((int64_t(place) - somme) / (n - nb));
+        if (part <= plus_etroite) break;
+    }
+    int32_t x = gauche;
+    for (size_t i = 0; i < places.size(); ++i) {
+        places[i].x = x;
+        places[i].largeur = std::min(naturelles[i], part);
+        places[i].gardee = int64_t(x) + places[i].largeur <= droite;
+        x += places[i].largeur + ECART_COLONNES;
+    }
+    return places;
 }
 
 std::vector<std::string> rapport_texte_couper(const std::string& texte, uint32_t largeur)

@@ -323,7 +323,10 @@ int32_t largeur_texte_mesurer(const fonte* f, const char* texte)
     g_set_fonte(pr.port, f);
     point taille{};
     string_extent(pr.port, texte, -1, &taille);
-    return taille.x;
+    /* The measure is rounded to the unit while string_fit2 cuts at the exact
+    ** width: one unit more, and a text placed in its own measure (a column at
+    ** its natural width, a right-aligned footer) keeps its last character. */
+    return taille.x > 0 ? taille.x + 1 : taille.x;
 }
 
 void page_debut()

@@ -204,6 +204,78 @@ TEST(RapportProduction, APrintedReportLaysOutEveryPageButPrintsOnlyTheRange)
     EXPECT_EQ(textes[1].find("T5|"), std::string::npos) << "printing stops after the range";
 }
 
+/* Columns in a table share the text width: narrow ones keep their own
+** width, and what they leave is shared again among the others for as long
+** as that lets another one fit; on a page too narrow for them the columns
+** that pass the right margin are dropped. */
+TEST(RapportProduction, ColumnsShareTheWidthUntilNoOtherFits)
+{
+    struct cas {
+        int32_t droite;
+        std::vector<int32_t> naturelles;
+        std::vector<int32_t> x, largeurs;
+        std::vector<bool> gardees;
+    } cas_[] = {
+        /* 9000 of room: 3000 each, then 4000 lets the 3500 fit, then 4500 for the last. */
+        {10000, {1000, 3500, 6000}, {0, 1500, 5500}, {1000, 3500, 4500}, {true, true, true}},
+        {10000, {1000, 2000}, {0, 1500}, {1000, 2000}, {true, true}},
+        {10000, {20000}, {0}, {10000}, {true}},
+        /* Too narrow: the room is at least 500 a column, and what passes the margin goes. */
+        {600, {900, 900, 900}, {0, 1000, 2000}, {500, 500, 500}, {true, false, false}},
+        {2000, {400, 900, 900}, {0, 900, 1950}, {400, 550, 550}, {true, true, false}},
+    };
+    for (const cas& c : cas_) {
+        std::vector<rapport_place_colonne> v = rapport_colonnes_placer(0, c.droite, c.naturelles);
+        ASSERT_EQ(v.size(), c.naturelles.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            EXPECT_EQ(v[i].x, c.x[i]) << c.droite << " column " << i;
+            EXPECT_EQ(v[i].largeur, c.largeurs[i]) << c.droite << " column " << i;
+            EXPECT_EQ(v[i].gardee, c.gardees[i]) << c.droite << " column " << i;
+        }
+    }
+}
+
+/* A column is as wide as the title its heading prints (a user-defined
+** field's is its name), and a text placed in its own measure is not cut. */
+TEST(RapportProduction, PrintedColumnHeadingsAreWhole)
+{
+    std::vector<std::string> pages;
+    qor_run r = lancer([&] {
+        modele m = modele_creer(1, 1);
+        {
+            bd_log_garde t(m.base, "field");
+            entier_poser(m.base, m.schema, "repres_velq", "unite_mesure", RAPPORT_POUCES);
+            bd_valeur nom{};
+            nom.type = attr("caracter_cplt", "nom")->pmtype;
+            from_str(m.base->ctx, bd_val(&nom), nom.type, "Purchase Price");
+            ii def{};
+            EXPECT_EQ(bd_cu_find_from_nom(m.base, &m.projet, mf::comp("table"), &nom, &def, 1), 1u);
+            bd_mem_incr_decr(m.base->ctx, &nom, 0);
+            t.fin();
+        }
+        rapport_params* p = rapport_params_creer(m.base, &m.schema, RAPPORT_POUCES);
+        rapport_portees_appeler(p, 0, RPORTEE_ENTRER);
+        rapport_concept& t = entree(p, "table");
+        std::vector<rapport_descripteur> garde;
+        for (const rapport_descripteur& d : t.descripteurs)
+            if ((d.attr && !d.lien && std::string(d.attr->nom) == "nom") || d.nom == "Purchase Price") garde.push_back(d);
+        ASSERT_EQ(garde.size(), 2u);
+        t.descripteurs = garde;
+        t.options |= RC_IMPRIME | RC_EN_COLONNES;
+        gui_repondre_impression(1, 1, 1);
+        EXPECT_EQ(rapport_produire(p, RAPPORT_IMPRIMANTE), 1);
+        for (const auto& page : gui_pages_imprimees()) {
+            std::string texte;
+            for (const primitive& pr : page) texte += pr.texte + "|";
+            pages.push_back(texte);
+        }
+        rapport_params_detruire(p);
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("|Name|Purchase Price|"), std::string::npos) << pages[0];
+}
+
 /* The text of a small report reaches the disk only when its file closes: a
 ** full disk found then, or a replace that fails, is a report not written. */
 TEST(RapportProduction, AFileThatFailsWhenItClosesIsNoReportAndKeepsTheOldOne)
