@@ -32,6 +32,7 @@
 #include "platform/base/str.h"
 
 #include <cstring>
+#include <map>
 #include <set>
 
 using namespace fke;
@@ -151,10 +152,17 @@ std::string substituer(std::string t, const std::string& a, const std::string& b
 struct maj {
     es_flux rapport{};
     std::string libelles[3];
+    /* The column of the last memberships walked: a column in two foreign
+    ** keys is visited twice in a row, and its second visit finds the changes
+    ** of the first still differing from the values before the run. */
+    db_objet colonne = 0;
+    bool entete = false;
+    std::map<const meta_attr*, std::string> signales;
 };
 
-/* Reports the attribute when this run changed it. */
-void changement_noter(maj* x, const appartenance& a, const meta_attr* attr, bool* entete)
+/* Reports the attribute when this run changed it, unless an earlier visit
+** of the same column already reported that value. */
+void changement_noter(maj* x, const appartenance& a, const meta_attr* attr)
 {
     bd_valeur v{};
     bd_log_consulter_pii(base(), &a.colonne, attr, &v);
@@ -170,10 +178,13 @@ void changement_noter(maj* x, const appartenance& a, const meta_attr* attr, bool
     }
     bd_log_liberer(ctx(), &v);
     if (!change) return;
-    if (!*entete) {
+    auto deja = x->signales.find(attr);
+    if (deja != x->signales.end() && deja->second == nouveau) return;
+    x->signales[attr] = nouveau;
+    if (!x->entete) {
         std::string t = substituer(shell::liste(FK_LISTE_MAJ, 4), "%0", "%1");
         es_ecrire_fmt(ctx(), &x->rapport, t.c_str(), texte(a.table, T_NOM()).c_str(), texte(a.colonne, C_NOM()).c_str());
-        *entete = true;
+        x->entete = true;
     }
     const std::string libelle = shell::liste(attr->no_ressource, 0);
     es_ecrire_fmt(ctx(), &x->rapport, "\t%0\t%1$n", x->libelles[0].c_str(), libelle.c_str());
@@ -185,7 +196,11 @@ void colonne_maj(maj* x, const appartenance& a)
 {
     const int32_t* cases = fk_descripteurs_cases();
     const std::string prefixe = texte(a.direction, D_NOM());
-    bool entete = false;
+    if (x->colonne != a.colonne.objet) {
+        x->colonne = a.colonne.objet;
+        x->entete = false;
+        x->signales.clear();
+    }
     for (int i = 0; i < NB_LIGNES; ++i) {
         const ligne& l = LIGNES[i];
         if (!cases[i] || !l.attribut) continue;
@@ -224,7 +239,7 @@ void colonne_maj(maj* x, const appartenance& a)
                 cpt::ecrire(base(), &a.colonne, attr, &v);
             }
         }
-        changement_noter(x, a, attr, &entete);
+        changement_noter(x, a, attr);
     }
 }
 

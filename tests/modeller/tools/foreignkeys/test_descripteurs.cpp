@@ -4,7 +4,8 @@
 ** "Update renamed foreign key identifiers" is off and follows the primary key
 ** when it is on; the report lists each changed value with its old one;
 ** Evaluate Impact rolls back unless accepted; the integrity verification's
-** visitor sees each foreign-key membership with its root column.
+** visitor sees each foreign-key membership with its root column; a column
+** in two foreign keys is listed once.
 */
 #include "cles_test.h"
 
@@ -87,6 +88,42 @@ TEST(FkDescripteurs, EvaluateImpactAndTheVisitor)
         EXPECT_EQ(v.compte, 4u);
         EXPECT_EQ(vus, (std::vector<std::pair<std::string, std::string>>{
                            {"C.PID", "PID"}, {"C.QA", "QA"}, {"C.QB", "QB"}, {"D.PID", "PID"}}));
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
+TEST(FkDescripteurs, AColumnInTwoForeignKeysIsListedOnce)
+{
+    qor_run run = lancer([&] {
+        scene_cles s;
+        s.generer();
+        const ii pid_c = s.colonne(s.tc, "PID");
+        ASSERT_FALSE(ii_est_nul(&pid_c));
+        {
+            /* A second connector from C to P whose foreign key the user made of C.PID. */
+            bd_log_garde t(s.b, "shared column");
+            const ii c_p2 = s.enfant(s.tc, s.tp, 3, "1");
+            const ii fk2 = s.cle(s.tc, 1, 0, {pid_c}, &c_p2);
+            lier(s.b, fk2, "combinaison", "le_combinaison_cv", s.pk_p);
+            const ii m2 = voisins(s.b, fk2, "combinaison", "les_comb_coln")[0];
+            lier(s.b, m2, "comb_coln", "le_comb_coln_cv", voisins(s.b, s.pk_p, "combinaison", "les_comb_coln")[0]);
+            t.fin();
+        }
+        longueur_poser(s, s.p[0], 20);
+        int32_t* cases = fk_descripteurs_cases();
+        cases[3] = 0;
+        rapports_vus vus;
+        fk_maj_descripteurs(&s.m.schema, nullptr, FK_GENERER);
+        EXPECT_EQ(entier(s.b, pid_c, "colonne", "longueur"), 20u);
+        ASSERT_EQ(vus.textes.size(), 1u);
+        const std::string& t = vus.textes[0];
+        auto compter = [&](const std::string& x) {
+            size_t n = 0;
+            for (size_t i = t.find(x); i != std::string::npos; i = t.find(x, i + 1)) ++n;
+            return n;
+        };
+        EXPECT_EQ(compter("Column \"C.PID\":\n"), 1u) << t;
+        EXPECT_EQ(compter("\tNew Value:\t20\n"), 2u) << "C.PID and D.PID, each once\n" << t;
     });
     EXPECT_EQ(run.statut, 0);
 }
