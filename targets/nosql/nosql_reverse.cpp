@@ -96,6 +96,14 @@ ii creer(bd_base* db, const meta_comp* c, const ii& parent)
 
 long nombre(const char* t) { return std::strtol(t ? t : "", nullptr, 10); }
 
+/* Ten times a place of the catalogue, as a member's or a column's sequence.  A file can hold any
+** number; a sequence holds what the model's unsigned numbers hold, and a place below 0 has none. */
+constexpr long SEQUENCE_MAX = 65535;
+uint32_t dix_fois(long n)
+{
+    return n < 0 ? 0 : n > SEQUENCE_MAX / 10 ? uint32_t(SEQUENCE_MAX) : uint32_t(n * 10);
+}
+
 /* A key member (comb_coln) of `cle` on `colonne`. */
 void membre_creer(void* d, bd_base* db, const ii& cle, const ii& colonne, uint32_t sequence, bool ascendant)
 {
@@ -234,7 +242,7 @@ int32_t nosql_rev_comp_fk(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d
     cible_lier(db, *occ, m.comb_coln_le_repres_velq, D(d)->phys_schema_ii);
     cible_lier(db, *occ, m.comb_coln_le_combinaison, cle);
     cible_lier(db, *occ, m.comb_coln_le_colonne, colonne);
-    cible_ecrire_entier(db, *occ, m.comb_coln_sequence, uint32_t(nombre(val(d, 7)) * 10));
+    cible_ecrire_entier(db, *occ, m.comb_coln_sequence, dix_fois(nombre(val(d, 7))));
     cible_ecrire_entier(db, *occ, m.comb_coln_tri_ascendant, 1);
     return 1;
 }
@@ -369,7 +377,7 @@ int32_t nosql_rev_comb_pk_col(bd_base* db, ii* occ, const char* v, uint32_t, voi
     const nosql_meta& m = M(d);
     ii table{}, colonne{};
     if (cible_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
-        membre_creer(d, db, *occ, colonne, uint32_t(nombre(val(d, 5)) * 10), true);
+        membre_creer(d, db, *occ, colonne, dix_fois(nombre(val(d, 5))), true);
     return 1;
 }
 
@@ -380,7 +388,7 @@ int32_t nosql_rev_comb_col(bd_base* db, ii* occ, const char* v, uint32_t, void* 
     const nosql_meta& m = M(d);
     ii table{}, colonne{};
     if (cible_joindre(db, occ, m.combinaison_le_table, &table) && trouver(d, &table, m.colonne, v, &colonne))
-        membre_creer(d, db, *occ, colonne, uint32_t(nombre(val(d, 4)) * 10), true);
+        membre_creer(d, db, *occ, colonne, dix_fois(nombre(val(d, 4))), true);
     return 1;
 }
 
@@ -423,7 +431,9 @@ int32_t nosql_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t argume
         return 1;
     long n = nombre(v);
     if (n != 0) {
-        uint32_t cherchee = uint32_t(std::labs(n) * 10);
+        /* No column sits at a place whose sequence the model cannot hold. */
+        if (n < -SEQUENCE_MAX / 10 || n > SEQUENCE_MAX / 10) return 1;
+        uint32_t cherchee = dix_fois(n < 0 ? -n : n);
         for (const ii& c : cible_voisins(db, &table, m.table_les_colonne))
             if (cible_entier(db, &c, m.colonne_sequence) == cherchee) {
                 membre_creer(d, db, cle, c, argument * 10, n > 0);
@@ -433,7 +443,7 @@ int32_t nosql_rev_index_col(bd_base* db, ii* occ, const char* v, uint32_t argume
     }
     if ((v && *v) || !*val(d, 5) || !trouver(d, &table, m.colonne, val(d, 5), &colonne)) return 1;
     long seq = nombre(val(d, 6));
-    membre_creer(d, db, cle, colonne, uint32_t((seq > 0 ? seq : 1) * 10), val(d, 7)[0] != 'D');
+    membre_creer(d, db, cle, colonne, dix_fois(seq > 0 ? seq : 1), val(d, 7)[0] != 'D');
     return 1;
 }
 

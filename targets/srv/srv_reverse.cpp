@@ -266,12 +266,15 @@ int32_t srv_rev_is_persisted(bd_base* db, ii* occ, const char* v, uint32_t, void
 /* Field indexes of "pctgrowth", "group" and "database" in the file records. */
 constexpr int32_t CHAMP_POURCENT = 5, CHAMP_GROUPE = 6, CHAMP_BASE = 7;
 
-/* A page count as megabytes when it is a whole number of them, else as kilobytes. */
+/* A page count as megabytes when it is a whole number of them, else as kilobytes.  A file can
+** hold any number: the result is kept within the model's 32 bits, and below 0 is 0. */
 void pages_poser(bd_base* db, const ii& f, const char* nombre, const char* unite, long pages, uint32_t unite_mo,
                  uint32_t unite_ko)
 {
+    constexpr long BORNE = 1L << 40;   /* beyond any 32-bit size, and eight times it still fits */
     bool mo = pages % 128 == 0;
-    cible_ecrire_entier(db, f, A(db->ctx, "file", nombre), uint32_t(mo ? pages / 128 : pages * 8));
+    long n = mo ? pages / 128 : std::clamp(pages, -BORNE, BORNE) * 8;
+    cible_ecrire_entier(db, f, A(db->ctx, "file", nombre), uint32_t(std::clamp(n, 0L, long(UINT32_MAX))));
     cible_ecrire_entier(db, f, A(db->ctx, "file", unite), mo ? unite_mo : unite_ko);
 }
 

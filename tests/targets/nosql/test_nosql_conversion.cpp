@@ -216,6 +216,53 @@ TEST(NosqlConversion, RecordEdgesFromAnExtractionFile)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* Positions and sequences beyond any catalogue's (a damaged or made-up file): members take the
+** highest sequence the model holds, or 0 for a negative place, and no column is found at a place
+** whose sequence the model cannot hold (2147483649 times 10 wrapped to the first column's 10);
+** the file is read to its end. */
+TEST(NosqlConversion, PositionsBeyondAnyCatalogueStayWithinTheModelsNumbers)
+{
+    auto occ = [](const char* enreg, std::initializer_list<std::pair<const char*, const char*>> items) {
+        std::string t = std::string("\noccurrence ") + enreg + "\n";
+        for (auto [champ, valeur] : items) {
+            std::string l = champ;
+            l.resize(14, ' ');
+            t += l + valeur + "\n";
+        }
+        return t;
+    };
+    const char *const ENORME = "9223372036854775807", *const MINIMUM = "-9223372036854775808";
+    std::string f = "vq_rem  --DBMSID: 128\n";
+    f += occ("table", {{"owner", "o"}, {"name", "p"}, {"comment", ""}}) + "_vq_e_o_t_\n";
+    f += occ("table", {{"owner", "o"}, {"name", "e"}, {"comment", ""}}) + "_vq_e_o_t_\n";
+    f += occ("column", {{"owner", "o"}, {"tab_name", "p"}, {"name", "id"}, {"type", "INTEGER"}});
+    f += occ("column", {{"owner", "o"}, {"tab_name", "e"}, {"name", "a"}, {"type", "INTEGER"}});
+    f += occ("comb_pk", {{"owner", "o"}, {"tab_name", "p"}, {"comb_name", "pk_p"}, {"type", "P"}});
+    f += occ("comb_col", {{"owner", "o"}, {"tab_name", "p"}, {"comb_name", "pk_p"}, {"col_name", "id"}, {"col_pos", ENORME}});
+    f += occ("comb_fk", {{"owner", "o"}, {"tab_name", "e"}, {"name", "fk_e"}, {"powner", "o"}, {"ptab_name", "p"},
+                         {"col_name", "a"}, {"seq", MINIMUM}});
+    for (const char* place : {MINIMUM, ENORME, "2147483649", "-6554"})
+        f += occ("index", {{"owner", "o"}, {"name", "ix_e"}, {"tab_owner", "o"}, {"tab_name", "e"}, {"col_pos", place}});
+    qor_run r = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(1);
+        std::ofstream("places.txt", std::ios::binary) << f;
+        ii schema{};
+        ASSERT_EQ(nosql_essai::reverse_fichier(128, "places.txt", &schema), 1);
+        using namespace nosql_essai;
+        bd_base* b = base_courante();
+        std::map<std::string, std::string> sequences;
+        for (const ii& t : voisins(b, schema, "repres_velq", "les_table"))
+            for (const ii& k : voisins(b, t, "table", "les_combinaison"))
+                for (const ii& x : voisins(b, k, "combinaison", "les_comb_coln"))
+                    sequences[texte(b, k, "combinaison", "nom")] += texte(b, x, "comb_coln", "sequence") + " ";
+        EXPECT_EQ(sequences, (std::map<std::string, std::string>{{"pk_p", "65535 "}, {"fk_e", "0 "}}))
+            << "the key's member at the highest sequence, the foreign key's at none, no index member";
+        EXPECT_EQ(schema_decrire(b, schema)["e"].back(), "3/1 ix_e() index ix_e") << "no column at those places";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* A table listed twice under one owner: the reverse stops on it and names it by its kind and name. */
 TEST(NosqlConversion, ATableListedTwiceCancelsTheReverseWithItsName)
 {

@@ -18,6 +18,7 @@
 #include "repository/api/rev_source_sql.h"
 #include "repository/sql/dc_int.h"
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -654,6 +655,40 @@ TEST(SrvCatalogue, EveryRecordKindOfAnExtractionFileReachesTheModel)
         ASSERT_TRUE(bdut_join(b, &ck, essai::attr("contrainte", "le_msg_erreur"), &msg));
         EXPECT_EQ(L(msg, "msg_erreur", "numero") + " " + L(msg, "msg_erreur", "severity") + " " + L(msg, "msg_erreur", "texte"),
                   "50001 16 The price cannot be negative");
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Sizes out of any page count a server gives (a damaged or made-up file) are kept within what the
+** model's numbers hold, and the file is read to its end. */
+TEST(SrvCatalogue, FileSizesBeyondAnyPageCountStayWithinTheModelsNumbers)
+{
+    const std::string entete = "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-SQL-Server interface\n"
+                               "--Version:  2.9.2.0\n--Database: stock\n--DBMSID:   115\n"
+                               "--DBMS:     Microsoft SQL Server 2019 - 15.0.2000.5\n--******** END OF HEADER *********\n";
+    const char* const ENORME = "9223372036854775807";
+    std::string f = entete + "vq_occurrence database\nname stock _vq_e_o_t_\n";
+    f += std::string("vq_occurrence data_file\nname d _vq_e_o_t_ size ") + ENORME + " _vq_e_o_t_ maxsize " + ENORME
+         + " _vq_e_o_t_ growth " + ENORME + " _vq_e_o_t_ pctgrowth 0 _vq_e_o_t_ group PRIMARY _vq_e_o_t_ database stock _vq_e_o_t_\n";
+    f += "vq_occurrence data_file\nname n _vq_e_o_t_ size -9223372036854775808 _vq_e_o_t_ growth -9223372036854775807 "
+         "_vq_e_o_t_ pctgrowth 0 _vq_e_o_t_ group PRIMARY _vq_e_o_t_ database stock _vq_e_o_t_\n";
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        cible_mode_lot(1);
+        std::ofstream("tailles.txt", std::ios::binary) << f;
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("tailles.txt", 0, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        auto L = [&](const ii& o, const char* a) { return essai::lire(b, o, "file", a); };
+        ii d = trouver(b, schema, "repres_velq", "les_file", "file", "d");
+        EXPECT_EQ(L(d, "size") + "/" + L(d, "size_unit"), "4294967295/1");
+        EXPECT_EQ(L(d, "maxsize") + "/" + L(d, "maxsize_unit"), "4294967295/0");
+        EXPECT_EQ(L(d, "growth") + "/" + L(d, "growth_unit"), "4294967295/0");
+        ii n = trouver(b, schema, "repres_velq", "les_file", "file", "n");
+        EXPECT_EQ(L(n, "size") + "/" + L(n, "size_unit"), "0/2");
+        EXPECT_EQ(L(n, "growth") + "/" + L(n, "growth_unit"), "0/0");
         cible_mode_lot(0);
         cibles_oublier();
     });
