@@ -106,6 +106,16 @@ std::vector<xvq_xslot*> colonnes_lien(xvq_xclass* xc)
     return r;
 }
 
+/* A collection not loaded that a transaction changed has a version of its own among the
+** changed objects, and answers its members' class, as a collection never read must: its
+** members' key columns are what is written of it, never a row of its own. */
+bool est_collection(db_contexte* ctx, db_objet o)
+{
+    const mo_bloc* b;
+    const db_pfns* t = db_table_vivante(ctx->tas, o, &b);
+    return t && db_class_is_a(ctx, t->classe, ctx->classes[DBC_VVEC_BASE]);
+}
+
 /* The changed stored objects of the ending transaction, by chunk; an object of a class that
 ** reaches other chunks is listed also under the chunks its links reach, before and after. */
 std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet trans)
@@ -119,6 +129,7 @@ std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet 
         uint16_t etat = dob->status;
         if (etat != DB_DOB_CREE && etat != DB_DOB_CHANGE && etat != DB_DOB_DETRUIT) continue;
         db_objet tete = dob->hvob;
+        if (est_collection(ctx, tete)) continue;
         db_objet classe = db_obj_classe(ctx, tete);
         xvq_xclass* xc = classe ? db_xvq_get_xclass(s, classe) : nullptr;
         if (!xc || !xc->delta) continue;

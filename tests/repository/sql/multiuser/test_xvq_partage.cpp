@@ -644,4 +644,49 @@ TEST_F(Partage, UnObjetQueLAutreAChangeEntreTempsRefuseAuConflit)
     data_base_liberer(a);
 }
 
+/* B reads a table's columns and adds one: the table's sorted collections, never read, changed
+** in B's transaction, are not taken for changed columns (the commit read a column's slots on a
+** collection and failed); A reads the column, on its table. */
+TEST_F(Partage, UneColonneAjouteeAUneTableLueEstValidee)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = modele(a, p, "logique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m);
+    poser(a, t, "table", "nom", "client");
+    lier(a, t, "table", "le_user", u);
+    ii c = creer(a, "colonne", &m);
+    lier(a, c, "colonne", "le_table", t);
+    poser(a, c, "colonne", "nom", "id");
+    fin(a);
+
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+    EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
+    bd_log_debut_nommer(b, "ajout");
+    ii cb = creer(b, "colonne", &mb);
+    lier(b, cb, "colonne", "le_table", tb);
+    poser(b, cb, "colonne", "nom", "nom");
+    fin(b);
+    EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), (std::vector<std::string>{"id", "nom"}));
+
+    bd_log_rollback_refresh(a);
+    ii ca = chez(a, b, cb, "colonne");
+    EXPECT_EQ(nom(a, ca, "colonne"), "nom");
+    ii lie{};
+    EXPECT_EQ(bdut_join(a, &ca, attr("colonne", "le_table"), &lie), 1u);
+    EXPECT_EQ(lie.objet, t.objet);
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
 } // namespace
