@@ -162,83 +162,109 @@ void combinaisons_categories(reparation& r, const std::vector<ii>& tables)
         }
 }
 
-/* The nine checks of links that leave their table. */
+/* The nine checks of links that leave their table, in their order.  Each
+** goes over every table before the next begins: a heading is written once,
+** so what a check finds must all come under it. */
 void tables_verifier(reparation& r, const std::vector<ii>& tables)
 {
-    bool t1 = false, t4 = false, t5 = false, t6 = false, t7 = false, t8 = false, t9 = false, t2 = false, t3 = false;
     auto table_de = [&](const ii& o, const char* comp) { return r.suivre(o, comp, "le_table"); };
-    for (const ii& t : tables) {
+    /* A deletion may take others of the same walk with it. */
+    auto existe = [&](const ii& o) { return bd_pii_existe(r.base, &o) != 0; };
+    bool titre = false;
+    for (const ii& t : tables)
         for (const ii& c : r.membres(t, "table", "les_colonne"))
             for (const ii& l : r.membres(c, "colonne", "les_comb_coln")) {
+                if (!existe(l)) continue;
                 ii b = r.suivre(l, "comb_coln", "le_combinaison");
                 if (r.entier(b, "combinaison", "categorie") != 5 && reparation::differe(table_de(b, "combinaison"), t)) {
-                    r.noter(&t1, R_CC_TABLE, l);
+                    r.noter(&titre, R_CC_TABLE, l);
                     occurrence_detruire(r.base, &l);
                 }
             }
+    titre = false;
+    for (const ii& t : tables)
         for (const ii& d : r.membres(t, "table", "les_direction"))
             for (const ii& k : r.membres(d, "direction", "les_comb_dir")) {
+                if (!existe(k)) continue;
                 ii b = r.suivre(k, "comb_dir", "le_combinaison");
                 if (reparation::differe(table_de(b, "combinaison"), t)) {
-                    r.noter(&t4, R_CD_TABLE, k);
+                    r.noter(&titre, R_CD_TABLE, k);
                     occurrence_detruire(r.base, &k);
                 }
             }
+    titre = false;
+    for (const ii& t : tables)
         for (const ii& c : r.membres(t, "table", "les_colonne"))
             for (const ii& a : r.membres(c, "colonne", "les_action_col")) {
+                if (!existe(a)) continue;
                 ii action = r.suivre(a, "action_col", "le_action");
                 if (reparation::differe(table_de(action, "action"), t)) {
-                    r.noter(&t5, R_ACTION, a);
+                    r.noter(&titre, R_ACTION, a);
                     occurrence_detruire(r.base, &a);
                 }
             }
+    titre = false;
+    for (const ii& t : tables)
         for (const ii& d : r.membres(t, "table", "les_direction")) {
             ii choix = r.suivre(d, "direction", "le_choix");
             if (reparation::differe(table_de(choix, "choix"), t)) {
-                r.noter(&t6, R_DIR_CHOIX, d);
+                r.noter(&titre, R_DIR_CHOIX, d);
                 r.delier(d, "direction", "le_choix");
             }
         }
+    titre = false;
+    for (const ii& t : tables)
         for (const ii& b : r.membres(t, "table", "les_combinaison")) {
+            if (!existe(b)) continue;
             ii d = r.suivre(b, "combinaison", "le_direction");
             if (reparation::differe(table_de(d, "direction"), t)) {
-                r.noter(&t7, R_COMB_DIR, b);
+                r.noter(&titre, R_COMB_DIR, b);
                 occurrence_detruire(r.base, &b);
-                continue;
-            }
-            ii choix = r.suivre(b, "combinaison", "le_choix");
-            if (reparation::differe(table_de(choix, "choix"), t)) {
-                r.noter(&t8, R_COMB_CHOIX, b);
-                r.delier(b, "combinaison", "le_choix");
-            }
-            if (r.entier(b, "combinaison", "categorie") == 5) {
-                ii col = r.suivre(b, "combinaison", "le_colonne");
-                if (reparation::differe(table_de(col, "colonne"), t)) {
-                    r.noter(&t9, R_COMB_FN, b);
-                    occurrence_detruire(r.base, &b);
-                }
             }
         }
+    titre = false;
+    for (const ii& t : tables)
+        for (const ii& b : r.membres(t, "table", "les_combinaison")) {
+            ii choix = r.suivre(b, "combinaison", "le_choix");
+            if (reparation::differe(table_de(choix, "choix"), t)) {
+                r.noter(&titre, R_COMB_CHOIX, b);
+                r.delier(b, "combinaison", "le_choix");
+            }
+        }
+    titre = false;
+    for (const ii& t : tables)
+        for (const ii& b : r.membres(t, "table", "les_combinaison")) {
+            if (!existe(b) || r.entier(b, "combinaison", "categorie") != 5) continue;
+            ii col = r.suivre(b, "combinaison", "le_colonne");
+            if (reparation::differe(table_de(col, "colonne"), t)) {
+                r.noter(&titre, R_COMB_FN, b);
+                occurrence_detruire(r.base, &b);
+            }
+        }
+    titre = false;
+    for (const ii& t : tables)
         for (const ii& c : r.membres(t, "table", "les_colonne"))
             for (const ii& l : r.membres(c, "colonne", "les_comb_coln")) {
-                if (!bd_pii_existe(r.base, &l)) continue;
+                if (!existe(l)) continue;
                 ii b = r.suivre(l, "comb_coln", "le_combinaison");
-                if (r.entier(b, "combinaison", "categorie") == 5) {
-                    ii colb = r.suivre(b, "combinaison", "le_colonne");
-                    ii dir = r.suivre(l, "comb_coln", "le_direction_dv");
-                    if (ii_est_nul(&dir) && reparation::differe(table_de(colb, "colonne"), t)) {
-                        r.noter(&t2, R_CC_DIRECTION, l);
-                        occurrence_detruire(r.base, &l);
-                        continue;
-                    }
+                if (r.entier(b, "combinaison", "categorie") != 5) continue;
+                ii colb = r.suivre(b, "combinaison", "le_colonne");
+                ii dir = r.suivre(l, "comb_coln", "le_direction_dv");
+                if (ii_est_nul(&dir) && reparation::differe(table_de(colb, "colonne"), t)) {
+                    r.noter(&titre, R_CC_DIRECTION, l);
+                    occurrence_detruire(r.base, &l);
                 }
+            }
+    titre = false;
+    for (const ii& t : tables)
+        for (const ii& c : r.membres(t, "table", "les_colonne"))
+            for (const ii& l : r.membres(c, "colonne", "les_comb_coln")) {
                 ii red = r.suivre(l, "comb_coln", "le_colonne_red");
                 if (reparation::differe(table_de(red, "colonne"), t)) {
-                    r.noter(&t3, R_CC_REDIRECTION, l);
+                    r.noter(&titre, R_CC_REDIRECTION, l);
                     r.delier(l, "comb_coln", "le_colonne_red");
                 }
             }
-    }
 }
 
 /* A direction and its source name each other.  One whose source does not

@@ -148,3 +148,47 @@ TEST(TransfertReparation, DirectionsOutOfTheirPairEndInWholeConnectorsAndTheImpo
     });
     EXPECT_TRUE(run.corps_execute);
 }
+
+/* Each check goes over every table before the next begins, so that what it
+** finds in the second table is listed under its own heading and not under
+** that of a later check that found something in the first. */
+TEST(TransfertReparation, EachCheckListsWhatItFindsInEveryTableUnderItsOwnHeading)
+{
+    qor_run run = lancer([] {
+        scene_conn s(2);
+        const ii choix1 = s.choix(0), choix2 = s.choix(1);
+        const ii c = connecteur_poser(s.b, s.m.schema, s.tables[0], s.tables[1]);
+        auto [d1, d2] = directions(s.b, c);
+        if (!dg::meme(suivre(s.b, d1, "direction", "le_table"), s.tables[0])) std::swap(d1, d2);
+
+        bd_log_debut_nommer(s.b, "import");
+        /* T1: a direction and a combination on T2's choice; T2: a direction on T1's. */
+        lier(s.b, d1, "direction", "le_choix", choix2);
+        ii b{};
+        bdut_add(s.b, &b, mf::comp("combinaison"));
+        lier(s.b, b, "combinaison", "le_table", s.tables[0]);
+        entier_poser(s.b, b, "combinaison", "categorie", 4);
+        lier(s.b, b, "combinaison", "le_choix", choix2);
+        lier(s.b, d2, "direction", "le_choix", choix1);
+        /* What is left may not make a model the transaction accepts: only the log is looked at. */
+        es_flux flux{};
+        es_ouvrir2(qor_ctx(), nullptr, &flux, ES_MEMOIRE, 0, nullptr, nullptr);
+        try {
+            erreur_cadre cadre(qor_ctx());
+            transfert_import_reparer(s.m.base, &s.m.projet, &s.m.schema, &flux);
+        } catch (const erreur_qor&) {
+            bd_log_rollback(s.b);
+        }
+        const std::string journal = es_get_texte(&flux);
+        es_abandonner(qor_ctx(), &flux);
+        auto lignes = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
+        const std::string choix_directions = sous(journal, "\nThe following directions have been unlinked from their choice because\n"
+                                                           "the direction and the choice are not in the same table:\n");
+        const std::string choix_combinaisons = sous(journal, "\nThe following combinations have been unlinked from their choice because\n"
+                                                             "the combination and the choice are not in the same table:\n");
+        EXPECT_EQ(lignes(choix_directions), 2) << journal;
+        EXPECT_EQ(lignes(choix_combinaisons), 1) << journal;
+        EXPECT_LT(journal.find("directions have been unlinked"), journal.find("combinations have been unlinked")) << journal;
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
