@@ -5,6 +5,7 @@
 ** its connector's directions is listed and dropped.  Directions that a file
 ** gave a connector too many, or a source of another pair, end up as whole
 ** connectors (two directions naming each other) and the import commits.
+** Each check lists all it finds, in every table, under its own heading.
 */
 #include "../../relational/connectors/connecteurs_test.h"
 
