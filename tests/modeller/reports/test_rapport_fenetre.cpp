@@ -2,7 +2,8 @@
 ** The Report Parameters window and the Report Contents dialog, headless:
 ** one window per schema, typing refused or undone in the number fields,
 ** the margins following the model's unit, the save question on closing,
-** the scope pop-up, and the contents edited in place (options, order).
+** the scope pop-up, the contents edited in place (options, order), and the
+** menus and tool bar while the window is active.
 */
 #include "tests/modeller/modelfile/modelfile_test.h"
 
@@ -10,6 +11,8 @@
 #include "modeller/reports/rapport_fenetre.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
+#include "modeller/shell/appli.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -211,6 +214,46 @@ TEST(RapportFenetre, HeaderEditsAndDefinitionFilesGoThroughTheReportMenu)
         char titre[512] = "";
         fen_get_titre(f, titre, sizeof titre);
         EXPECT_NE(std::string(titre).find("menu.rpt"), std::string::npos) << titre;
+        simul_fermer(f);
+        EXPECT_FALSE(fen_existe(f));
+    });
+    ASSERT_TRUE(r.corps_execute);
+}
+
+/* While the window is active the menus and the desktop's tool bar follow
+** it: undo and redo by the repository's log, the top window's File commands
+** off while the window has no menu bar of its own, its own menu put back. */
+TEST(RapportFenetre, MenusAndToolBarFollowTheWindow)
+{
+    qor_run r = lancer([&] {
+        modele m = modele_pouces();
+        fenetre f = rapport_parametres_dlg(m.base, &m.schema, 0);
+        appli_descripteur* a = appli();
+        ASSERT_NE(a->barre_bureau, 0u);
+        auto envoyer = [](fenetre g, intptr_t n) {
+            fen_evt e;
+            e.w[0] = n;
+            fm_send(g, &e);
+        };
+        auto bouton = [&](int32_t id) { return (toolbar_get_etat(a->barre_bureau, id) & TOOLBAR_ACTIF) != 0; };
+        envoyer(a->bureau, EV_BARRE_ETAT);
+        envoyer(f, EV_BARRE_ETAT);
+        EXPECT_TRUE(bouton(769)) << "the model's changes can be undone";
+        EXPECT_FALSE(bouton(770));
+
+        const menu_h propre = fen_get_menu(f);
+        ASSERT_NE(propre, 0u);
+        fen_set_menu(f, 0);
+        const menu_h haut = fen_get_menu(a->bureau);
+        ASSERT_NE(haut, 0u);
+        envoyer(a->bureau, EV_MENU_ETAT);
+        int actifs = 0;
+        for (int32_t id : {519, 521, 522, 529, 530}) actifs += menu_est_actif(haut, id);
+        EXPECT_GT(actifs, 0) << "the desktop offers them for the model";
+        envoyer(f, EV_MENU_ETAT);
+        for (int32_t id : {519, 521, 522, 529, 530}) EXPECT_EQ(menu_est_actif(haut, id), 0) << id;
+        envoyer(f, EV_MENU_BARRE);
+        EXPECT_EQ(fen_get_menu(f), propre);
         simul_fermer(f);
         EXPECT_FALSE(fen_existe(f));
     });
