@@ -127,10 +127,12 @@ std::string designation(uint32_t l, bd_base* base, const ii& o)
     const meta& x = m();
     if (f(INTEG_O_PHYSIQUE) && (l == INTEG_CONNECTEUR || l == INTEG_DIRECTION)) {
         ii d = o;
+        bool direction = l == INTEG_DIRECTION;
         if (l == INTEG_CONNECTEUR)
             for (const ii& e : directions(base, o))
-                if (entier(base, e, x.d_enfant)) d = e;
-        ii t = suivre(base, d, x.d_table_etran);
+                if (entier(base, e, x.d_enfant)) d = e, direction = true;
+        /* A connector without a child end is named by its own name. */
+        ii t = direction ? suivre(base, d, x.d_table_etran) : ii{};
         if (!ii_est_nul(&t)) return designation(INTEG_TABLE, base, t);
     }
     if (const meta_attr* a = attr_nom(l)) {

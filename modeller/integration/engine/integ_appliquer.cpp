@@ -573,7 +573,11 @@ void occ_appliquer(uint32_t l, integ_paire& p, const ii& proprio_d, const ii& pr
     champs_integrer(l, src, dst, op, creation);
     uint32_t muet = e.rapport_opts & INTEG_R_MUET;
     if (creation) {
-        rapport_chemin(l, e.base_d, dst, INTEG_AJOUTER);
+        /* A physical run names a connector by its child end, which the copy does not have yet. */
+        if (l == INTEG_CONNECTEUR && f(INTEG_O_PHYSIQUE))
+            rapport_chemin(l, e.base_s, src, INTEG_AJOUTER);
+        else
+            rapport_chemin(l, e.base_d, dst, INTEG_AJOUTER);
         e.rapport_opts |= INTEG_R_MUET;
     }
     if (l == INTEG_CONNECTEUR) {

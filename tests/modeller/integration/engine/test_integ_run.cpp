@@ -579,3 +579,35 @@ TEST(IntegrationRun, AnActionCarriedAcrossTreesTakesItsTreesOwnCategory)
         EXPECT_EQ(categories(b).size(), kb.size() + 1) << "the source tree keeps its own";
     });
 }
+
+/* A physical run (synchronisation) names a connector by the table its child end refers
+** to: an added connector's line names it so, from the source connector (the destination's
+** copy has no directions yet when its line is written, and the run failed on it). */
+TEST(IntegrationRun, APhysicalRunReportsAnAddedConnectorByItsReferencedTable)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "P", {"ID"});
+        s.table('S', "C", {"PID"});
+        s.table('U', "P", {"ID"}, true);
+        s.table('U', "C", {"PID"}, true);
+        s.connecteur('U', "R1", "P", "C");
+        /* A connector with no child end is named by its own name. */
+        ii r2 = s.connecteur('U', "R2", "C", "P");
+        {
+            bd_log_garde g(s.b, "no child");
+            for (const ii& d : s.essai_sch_membres(r2, "connecteur", "les_direction"))
+                entier_poser(s.b, d, "direction", "est_enfant", 0);
+            g.fin();
+            bd_log_reset(s.b);
+        }
+        integ_requete r = s.requete(INTEG_O_AUTO | INTEG_O_PHYSIQUE);
+        bd_log_debut_nommer(s.b, "caller");
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1) << rapport;
+        EXPECT_TRUE(contient(rapport, "Foreign combination \"P\" added\n")) << rapport;
+        EXPECT_TRUE(contient(rapport, "Foreign combination \"R2\" added\n")) << rapport;
+        EXPECT_FALSE(contient(rapport, "\"R1\"")) << rapport;
+        EXPECT_EQ(s.essai_sch_membres(s.super, "repres_velq", "les_connecteur").size(), 2u);
+    });
+}
