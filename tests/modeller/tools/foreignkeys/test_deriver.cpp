@@ -3,7 +3,8 @@
 ** key, their columns' names, categories and nullability, the identifying
 ** key completed in the default order, a rerun that adds nothing, one Undo
 ** per run; a parent without a primary key gives nothing until it has one;
-** choices and "Derive all" copies.
+** a child identified by an identified parent waits for it; nullability of a
+** column in two foreign keys; choices and "Derive all" copies.
 */
 #include "cles_test.h"
 
@@ -212,6 +213,70 @@ TEST(FkDeriver, DeriveAllCopiesEveryColumnDownAChain)
         }
         s.generer();
         EXPECT_EQ(s.noms(c_), (std::vector<std::string>{"B1", "C1", "PID", "PNEW", "PNOM"})) << "copied on the next run";
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
+TEST(FkDeriver, AnIdentifiedChildWaitsForItsIdentifiedParent)
+{
+    qor_run run = lancer([&] {
+        scene_cles s;
+        ii a{}, pk_a{};
+        {
+            /* A (sorted before D) is identified by D, itself identified by P, and by Q. */
+            bd_log_garde t(s.b, "chain");
+            std::vector<ii> ac;
+            a = s.table("A", {"A1"}, &ac);
+            pk_a = s.cle(a, 0, 0, {ac[0]});
+            uint32_t sequence = 0;
+            for (const ii& parent : {s.td, s.tq}) {
+                ii d = s.enfant(a, parent, sequence / 10 + 1, "1");
+                ii lien = s.ajouter("comb_dir");
+                lier(s.b, lien, "comb_dir", "le_combinaison", pk_a);
+                lier(s.b, lien, "comb_dir", "le_direction", d);
+                entier_poser(s.b, lien, "comb_dir", "sequence", sequence += 10);
+            }
+            t.fin();
+        }
+        s.generer();
+        EXPECT_EQ(s.ordre(pk_a), (std::vector<std::string>{"PID", "DA", "DB", "QA", "QB", "A1"}));
+        const std::string une = s.etat();
+        s.generer();
+        EXPECT_EQ(s.etat(), une) << "a rerun changes nothing";
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
+TEST(FkDeriver, AColumnOfTwoForeignKeysIsNullPossibleOnlyWhenBothMinimumsAreZero)
+{
+    qor_run run = lancer([&] {
+        scene_cles s;
+        s.generer();
+        const ii pid_c = s.colonne(s.tc, "PID");
+        ii c_p2{}, fk2{};
+        {
+            bd_log_garde t(s.b, "shared column");
+            c_p2 = s.enfant(s.tc, s.tp, 3, "1");
+            fk2 = s.cle(s.tc, 1, 0, {pid_c}, &c_p2);
+            t.fin();
+        }
+        const ii fk1 = s.cles(s.tc, 1)[0];
+        struct cas {
+            const char *min1, *min2;
+            uint32_t attendu;
+        };
+        for (const cas& c : {cas{"1", "0", 0}, cas{"0", "0", 1}, cas{"0", "1", 0}}) {
+            SCOPED_TRACE(std::string(c.min1) + " " + c.min2);
+            bd_log_garde t(s.b, "minimums");
+            texte_poser(s.b, s.c_p, "direction", "conn_min", c.min1);
+            texte_poser(s.b, c_p2, "direction", "conn_min", c.min2);
+            for (const ii& k : {fk1, fk2}) {
+                data_base_switch(s.b);
+                fk_colonne_null_calculer(&pid_c, &k);
+                EXPECT_EQ(entier(s.b, pid_c, "colonne", "null_poss"), c.attendu);
+            }
+            t.fin();
+        }
     });
     EXPECT_EQ(run.statut, 0);
 }
