@@ -513,8 +513,17 @@ int rapport_ouvrir_cmd(fenetre f)
             fic_abandonner(ctx(), fic);
             return 0;
         }
-        rapport_imprimes_effacer(p);
-        rapport_lire(fic, p, lu.version);
+        /* A file that does not read to its end leaves the record as it was:
+        ** half read and marked unmodified, a later save would write the
+        ** mixture over the record's own file. */
+        const rapport_params avant = *p;
+        try {
+            rapport_imprimes_effacer(p);
+            rapport_lire(fic, p, lu.version);
+        } catch (...) {
+            *p = avant;
+            throw;
+        }
         fichier* ferme = fic;
         fic = nullptr;
         fic_abandonner(ctx(), ferme);

@@ -259,3 +259,45 @@ TEST(RapportFenetre, MenusAndToolBarFollowTheWindow)
     });
     ASSERT_TRUE(r.corps_execute);
 }
+
+/* A definition file that ends early is refused whole: the record keeps what
+** it held, so that saving it again writes its own file unchanged. */
+TEST(RapportFenetre, AFileThatEndsEarlyLeavesTheRecordAsItWas)
+{
+    const std::string bon = (std::filesystem::current_path() / "bon.rpt").string();
+    const std::string court = (std::filesystem::current_path() / "court.rpt").string();
+    std::string avant, apres;
+    testing::internal::CaptureStderr();
+    qor_run r = lancer([&] {
+        modele m = modele_pouces();
+        fenetre f = rapport_parametres_dlg(m.base, &m.schema, 0);
+        rapport_params* p = rapport_fen_record(f);
+        const size_t table = size_t(rapport_concept_trouver(p, mf::comp("table")));
+        p->concepts[table].options |= RC_IMPRIME;
+        auto commande = [&](intptr_t id) {
+            fen_evt e;
+            e.w[0] = EV_COMMANDE;
+            e.w[1] = id;
+            fm_send(f, &e);
+        };
+        fic_script_ajouter(bon.c_str());
+        commande(1798);
+        avant = lire_fichier(bon);
+        /* The parameters and the first concepts, then nothing. */
+        size_t fin = 0;
+        for (int i = 0; i < 40 && fin != std::string::npos; ++i) fin = avant.find('\n', fin + 1);
+        ASSERT_NE(fin, std::string::npos);
+        ecrire_fichier(court, avant.substr(0, fin + 1));
+        fic_script_ajouter(court.c_str());
+        commande(1794);
+        EXPECT_TRUE(p->concepts[table].options & RC_IMPRIME) << "what the short file did not name stays";
+        EXPECT_NE(p->nom_fichier.find("bon.rpt"), std::string::npos) << p->nom_fichier;
+        commande(1797);
+        apres = lire_fichier(bon);
+        fermer_sans_sauver(f);
+    });
+    const std::string messages = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.corps_execute);
+    EXPECT_NE(messages.find("court.rpt"), std::string::npos) << "the file's error is shown: " << messages;
+    EXPECT_EQ(apres, avant);
+}
