@@ -2,8 +2,8 @@
 ** Foreign Keys > Generate as the user runs it: the dialog opens on the mode
 ** remembered for the kind of schema and keeps the new choices; Cancel does
 ** nothing; Generate writes the report by kind ("None" under an empty kind)
-** and keeps the changes; Evaluate Impact shows the same report and keeps
-** them only when the viewer accepts.
+** and keeps the changes; a rerun lists no changed combination; Evaluate
+** Impact shows the same report and keeps them only when the viewer accepts.
 */
 #include "cles_test.h"
 
@@ -134,4 +134,23 @@ TEST(FkGenerer, ARefusedEndIsReportedAndLeavesTheSchemaAsItWas)
     });
     EXPECT_EQ(run.statut, 0);
     EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+TEST(FkGenerer, ARerunListsNoChangedCombination)
+{
+    qor_run run = lancer([&] {
+        scene_cles s;
+        s.generer();
+        rapports_vus vus;
+        es_flux rapport{};
+        ASSERT_EQ(es_ouvrir2(qor_ctx(), nullptr, &rapport, ES_RAPPORT, 0, nullptr, "t"), 0);
+        fk_generer_executer(s.f, &rapport, FK_PARTIEL, 1, 0, FK_GENERER);
+        ASSERT_EQ(vus.textes.size(), 1u);
+        const std::string& r = vus.textes[0];
+        EXPECT_NE(r.find("\nCombinations whose column list has changed:\n\nNone\n"), std::string::npos) << r;
+        EXPECT_NE(r.find("\nAdded columns:\n\nNone\n"), std::string::npos) << r;
+        EXPECT_NE(r.find("\nColumns set as base columns:\n\nNone\n\n --------- GENERATION COMPLETED --------- "),
+                  std::string::npos) << r;
+    });
+    EXPECT_EQ(run.statut, 0);
 }
