@@ -236,9 +236,8 @@ int32_t ter_rev_index(bd_base* db, ii* occ, int32_t phase, uint32_t, void* d)
         bdut_add_hier(db, &x, ter_comp(X(db), "index"), &schema);
         lier(db, x, A(db, "index", "le_repres_velq"), schema);
         if (!ii_est_nul(&user)) lier(db, x, A(db, "index", "le_user"), user);
-        std::string complet = (std::string(val(d, 2)) + "." + nom).substr(0, 240);
-        ecrire_texte(db, x, A(db, "index", "nom"), complet);
-        ecrire_texte(db, x, A(db, "index", "nom_code"), complet);
+        /* The long form stays when the short one is the owner's already: its alias follows it. */
+        nommer(db, x, "index", (std::string(val(d, 2)) + "." + nom).substr(0, 240), d);
         *occ = x;
         return 1;
     }

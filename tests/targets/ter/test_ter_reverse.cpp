@@ -16,6 +16,7 @@
 #include "platform/base/gui/gui_script.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -147,6 +148,35 @@ TEST(TerReverse, AnExtractionFileReversesEveryRecordKind)
         ASSERT_TRUE(bdut_join(b, &ix2, essai::attr("index", "le_combinaison"), &k2));
         EXPECT_EQ(membres(b, k2), (std::vector<std::string>{"REF@10", "PRIX@20"}));
         EXPECT_EQ(essai::lire(b, k2, "combinaison", "categorie"), "3");
+        cible_mode_lot(0);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* With "Name also in alias", an index keeps its name as its alias too, the long one when the short
+** one is its owner's already. */
+TEST(TerReverse, AnIndexNameIsItsAliasTooEvenWhenItKeepsItsLongForm)
+{
+    std::string f = "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-Teradata interface\n--Version:  2.9.2.0\n"
+                    "--Database: SALES\n--DBMSID:   79\n--DBMS:     Teradata\n--******** END OF HEADER *********\n"
+                    "occurrence user\nname        SALES\n";
+    for (const char* t : {"T1", "T2"})
+        f += std::string("occurrence table\nowner       SALES\nname        ") + t + "\nnotice\n_vq_e_o_t_\n";
+    for (const char* t : {"T1", "T2"})
+        f += std::string("occurrence index\nowner       SALES\ntable_name  ") + t + "\nname        IX1\nunique      N\nindex_type  S\n";
+    qor_run r = qor_lancer({}, [&] {
+        dossier_teradata();
+        cible_mode_lot(1);
+        std::ofstream("alias.txt", std::ios::binary) << f;
+        ii schema{};
+        ASSERT_EQ(cible_reverse_fichier("alias.txt", CIBLE_OPT_REV_ALIAS, nullptr, &schema), 1);
+        bd_base* b = base_courante();
+        std::vector<std::string> index;
+        for (const ii& x : voisins(b, schema, "repres_velq", "les_index"))
+            index.push_back(essai::lire(b, x, "index", "nom") + "/" + essai::lire(b, x, "index", "alias"));
+        std::sort(index.begin(), index.end());
+        EXPECT_EQ(index, (std::vector<std::string>{"IX1/IX1", "T2.IX1/T2.IX1"}));
         cible_mode_lot(0);
         cibles_oublier();
     });
