@@ -2,7 +2,8 @@
 ** Foreign Keys > Update Descriptors: a primary-key column's length reaches
 ** its foreign-key columns at every level; a name the user typed stays while
 ** "Update renamed foreign key identifiers" is off and follows the primary key
-** when it is on; the report lists each changed value with its old one;
+** when it is on, a name typed half-way down a chain being the one passed on
+** below it; the report lists each changed value with its old one;
 ** Evaluate Impact rolls back unless accepted; the integrity verification's
 ** visitor sees each foreign-key membership with its root column; a column
 ** in two foreign keys is listed once.
@@ -124,6 +125,35 @@ TEST(FkDescripteurs, AColumnInTwoForeignKeysIsListedOnce)
         };
         EXPECT_EQ(compter("Column \"C.PID\":\n"), 1u) << t;
         EXPECT_EQ(compter("\tNew Value:\t20\n"), 2u) << "C.PID and D.PID, each once\n" << t;
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
+TEST(FkDescripteurs, ANameTypedHalfWayDownAChainIsTheOnePassedOn)
+{
+    qor_run run = lancer([&] {
+        scene_cles s;
+        ii e{};
+        {
+            bd_log_garde t(s.b, "E, child of D");
+            e = s.table("E", {"EID"});
+            s.enfant(e, s.td, 1, "1");
+            t.fin();
+        }
+        s.generer();
+        ASSERT_EQ(s.noms(e), (std::vector<std::string>{"DA", "DB", "EID", "PID"}));
+        {
+            bd_log_garde t(s.b, "the user's name in D");
+            texte_poser(s.b, s.colonne(s.td, "PID"), "colonne", "nom", "DPARENT");
+            t.fin();
+        }
+        int32_t* cases = fk_descripteurs_cases();
+        cases[3] = 0;
+        rapports_vus vus;
+        fk_maj_descripteurs(&s.m.schema, nullptr, FK_GENERER);
+        EXPECT_EQ(s.noms(e), (std::vector<std::string>{"DA", "DB", "DPARENT", "EID"})) << "D's typed name, not P's";
+        EXPECT_EQ(s.noms(s.td), (std::vector<std::string>{"DA", "DB", "DPARENT"})) << "a typed name stays";
+        EXPECT_EQ(s.noms(s.tc), (std::vector<std::string>{"CID", "PID", "QA", "QB"}));
     });
     EXPECT_EQ(run.statut, 0);
 }
