@@ -154,9 +154,10 @@ int noms_codes_regle_decoder_texte(bd_base* base, noms_codes_regle* r, const cha
     r->statut = nombre_ou(s, 1, NC_DESACTIVE);
     if (r->statut > NC_COMPLET) r->statut = NC_DESACTIVE;
     std::memset(r->remplacement, 0, sizeof r->remplacement);
-    /* The replacement keeps 3 bytes; an empty field would end the list, so
-    ** a rule without replacement is written with a blank one. */
-    if (s.size() > 2 && s[2] != " ") std::strncpy(r->remplacement, s[2].c_str(), 3);
+    /* The replacement keeps 3 bytes, never part of a character, which would
+    ** go into every coded name; an empty field would end the list, so a rule
+    ** without replacement is written with a blank one. */
+    if (s.size() > 2 && s[2] != " ") str_ncpy(ctx(), r->remplacement, s[2].c_str(), sizeof r->remplacement);
     r->longueur = std::min<uint32_t>(nombre_ou(s, 3, 18), uint32_t(NC_TEXTE_MAX));
     r->car_par_mot = std::min<uint32_t>(nombre_ou(s, 4, 3), uint32_t(NC_TEXTE_MAX));
     r->casse = nombre_ou(s, 5, NC_CASSE_INCHANGEE);

@@ -105,6 +105,7 @@ TEST(Regles, SettingsAreWrittenAsTheRulesPreferenceAndReadBack)
         ** no concept, or missing, falls back to the default string. */
         prefs_ecrire(PREF_TEXTE, 10225, "22500;1;abcd;20;4;2;29302;0", 1);
         prefs_ecrire(PREF_TEXTE, 10228, "999999;2;_;18;3;0", 1);
+        prefs_ecrire(PREF_TEXTE, 10218, "21500;1;-_\xC3\xA9;18;3;0", 1);   /* "-_é": 4 bytes */
         prefs_supprimer(10203);
         regles_essai e(m, 18);
         noms_codes_regles_charger(&e.r, 0);
@@ -121,6 +122,10 @@ TEST(Regles, SettingsAreWrittenAsTheRulesPreferenceAndReadBack)
         EXPECT_EQ(table->statut, NC_PARTIEL);
         EXPECT_EQ(table->casse, NC_CASSE_MIN);
         EXPECT_EQ(table->programme, uint32_t(NC_PROG_TABLES));
+        /* Cut within its 3 bytes, the replacement loses the character that does not fit whole. */
+        noms_codes_regle* index = regle_de(&e.r, "CNG_Index");
+        ASSERT_NE(index, nullptr);
+        EXPECT_STREQ(index->remplacement, "-_");
         noms_codes_regle* vue = regle_de(&e.r, "CNG_View");
         ASSERT_NE(vue, nullptr);
         EXPECT_EQ(vue->statut, NC_DESACTIVE);
