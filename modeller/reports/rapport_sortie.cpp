@@ -34,6 +34,7 @@
 #include "platform/base/str_fmt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace rap;
@@ -56,6 +57,16 @@ bool en_texte() { return (prod().mode & MODE_TEXTE) != 0; }
 int32_t facteur()
 {
     return prod().p->unite == RAPPORT_CENTIMETRES ? 1000 : 2540;
+}
+
+/* A margin in 0.01 mm.  The user's or a definition file's value may lie
+** beyond any page; held to a hundred metres, the page geometry built on it
+** stays within 32 bits (such a page has no room, and each line takes one). */
+int32_t marge_unites(double marge)
+{
+    constexpr double LIMITE = 1e7;
+    const double v = facteur() * marge;
+    return int32_t(std::isfinite(v) ? std::clamp(v, -LIMITE, LIMITE) : 0.0);
 }
 
 /* A file write that fails is shown once and stops the production. */
@@ -160,8 +171,8 @@ void entete_dessiner(const std::string& code, const fonte* f, int32_t bas)
 void rtf_ouvrir()
 {
     production& pr = prod();
-    const int32_t marges[4] = {int32_t(facteur() * pr.p->marge_gauche), int32_t(facteur() * pr.p->marge_bas),
-                               int32_t(facteur() * pr.p->marge_droite), int32_t(facteur() * pr.p->marge_haut)};
+    const int32_t marges[4] = {marge_unites(pr.p->marge_gauche), marge_unites(pr.p->marge_bas),
+                               marge_unites(pr.p->marge_droite), marge_unites(pr.p->marge_haut)};
     rtf_ecrivain_init(&pr.rtf, ctx(), &pr.flux, marges);
     fonte normale = rapport_fonte_defaut(), grasse = normale;
     grasse.style |= FONTE_GRAS;
@@ -246,11 +257,10 @@ int32_t imprimante_ouvrir()
     pr.p->impression = mm_copy(c, pr.job.format);
     int32_t l = 0, h = 0;
     print_surface(c, pr.job.format, &l, &h);
-    const int32_t k = facteur();
-    pr.gauche = int32_t(k * pr.p->marge_gauche);
-    pr.bas = int32_t(k * pr.p->marge_bas);
-    pr.droite = l - int32_t(k * pr.p->marge_droite);
-    pr.haut = h - int32_t(k * pr.p->marge_haut);
+    pr.gauche = marge_unites(pr.p->marge_gauche);
+    pr.bas = marge_unites(pr.p->marge_bas);
+    pr.droite = l - marge_unites(pr.p->marge_droite);
+    pr.haut = h - marge_unites(pr.p->marge_haut);
     pr.largeur_texte = pr.droite - pr.gauche;
     int32_t hauteur = 0, decalage = 0;
     metriques(&pr.p->fonte_entete, &hauteur, &decalage);

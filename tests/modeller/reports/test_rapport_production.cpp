@@ -276,6 +276,24 @@ TEST(RapportProduction, PrintedColumnHeadingsAreWhole)
     EXPECT_NE(pages[0].find("|Name|Purchase Price|"), std::string::npos) << pages[0];
 }
 
+/* Margins are the user's or a definition file's: one far beyond any page
+** makes a page with no room, never a geometry that overflows. */
+TEST(RapportProduction, MarginsBeyondAnyPageStillGiveAReport)
+{
+    for (uint32_t mode : {RAPPORT_IMPRIMANTE, RAPPORT_RTF}) {
+        qor_run r = lancer([&] {
+            fixture x("note", 1);
+            seulement(entree(x.p, "table"), {"nom"});
+            x.p->marge_gauche = 1e300;
+            x.p->marge_haut = -1e300;
+            gui_repondre_impression(1, 1, 1);
+            rapport_produire(x.p, mode, chemin("marges.rtf").c_str());
+        });
+        EXPECT_TRUE(r.corps_execute) << mode;
+        EXPECT_EQ(r.statut, 0) << mode;
+    }
+}
+
 /* The text of a small report reaches the disk only when its file closes: a
 ** full disk found then, or a replace that fails, is a report not written. */
 TEST(RapportProduction, AFileThatFailsWhenItClosesIsNoReportAndKeepsTheOldOne)
