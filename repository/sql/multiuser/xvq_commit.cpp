@@ -448,6 +448,13 @@ void db_xvq_vecteurs_perimer(xvq_contexte* s, bool appliquer)
         if (!db_est_objet(s, p.owner) || db_vob_non_charge(s, p.owner) || db_obj_statut(s, p.owner) == DB_DOB_DETRUIT)
             continue;
         db_objet vec = db_slot_effacer_val(s, p.slot, p.owner);
+        /* A collection this session made with its owner is memory's own and reads nothing from
+        ** the tables: a collection that does takes its place, as a row read gives one. */
+        if (vec && db_est_objet(s, vec) && !db_class_is_a(s, db_obj_pfns(s, vec)->classe, s->classes[XVC_VVEC]) &&
+            !db_class_is_a(s, db_obj_pfns(s, vec)->classe, s->classes[XVC_VSVEC])) {
+            vec = db_fvob_creer(s, p.slot, 0, p.owner, s->classes[XVQC_VVEC], s->classes[XVQC_VSVEC]);
+            db_slot_put(s, p.slot, p.owner, &vec);
+        }
         /* Unloading leaves the value's own class where a collection read from the tables
         ** finds the class of its members, as a collection never loaded has it. */
         if (vec && db_est_objet(s, vec) && db_pf_delta(db_obj_pfns(s, vec)) && db_vob_non_charge(s, vec))

@@ -689,4 +689,45 @@ TEST_F(Partage, UneColonneAjouteeAUneTableLueEstValidee)
     data_base_liberer(a);
 }
 
+/* A makes a table and reads its columns from memory; B adds a column: A's refresh drops the list
+** it made, which is read again from the server, the new column in it (the dropped list was one
+** memory made, which nothing could read: reading it failed). */
+TEST_F(Partage, UneListeFaiteEnMemoireLueANouveauApresLeRafraichissement)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = modele(a, p, "logique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m);
+    poser(a, t, "table", "nom", "client");
+    lier(a, t, "table", "le_user", u);
+    ii c = creer(a, "colonne", &m);
+    lier(a, c, "colonne", "le_table", t);
+    poser(a, c, "colonne", "nom", "id");
+    fin(a);
+    EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
+
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+    bd_log_debut_nommer(b, "ajout");
+    ii cb = creer(b, "colonne", &mb);
+    lier(b, cb, "colonne", "le_table", tb);
+    poser(b, cb, "colonne", "nom", "nom");
+    fin(b);
+
+    bd_log_rollback_refresh(a);
+    EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), (std::vector<std::string>{"id", "nom"}));
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
 } // namespace
