@@ -306,12 +306,10 @@ int32_t ter_rev_rel_conn_dir(bd_base* db, ii* occ, int32_t phase, uint32_t, void
         return 0;
     std::string nom_table = val(d, FK_TABLE), nom_ref = val(d, FK_TABLE_REF);
     std::string nom_conn = std::string(val(d, FK_NOM)) + "." + nom_table;
-    ecrire_texte(db, conn, A(db, "connecteur", "nom"), nom_conn);
-    ecrire_texte(db, conn, A(db, "connecteur", "nom_code"), nom_conn);
+    nommer(db, conn, "connecteur", nom_conn, d);
     uint32_t nb_enfant = uint32_t(cible_voisins(db, &enfant, A(db, "table", "les_direction")).size());
     std::string nf = nom_ref + "." + std::to_string(ter_rev_get_dir_num(db, enfant, parent));
-    ecrire_texte(db, fille, A(db, "direction", "nom"), nf);
-    ecrire_texte(db, fille, A(db, "direction", "nom_code"), nf);
+    nommer(db, fille, "direction", nf, d);
     ecrire_entier(db, fille, A(db, "direction", "numero"), nb_enfant);
     std::string nm;
     uint32_t numero = 0;
@@ -322,8 +320,7 @@ int32_t ter_rev_rel_conn_dir(bd_base* db, ii* occ, int32_t phase, uint32_t, void
         nm = nom_table + "." + std::to_string(ter_rev_get_dir_num(db, parent, enfant));
         numero = uint32_t(cible_voisins(db, &parent, A(db, "table", "les_direction")).size());
     }
-    ecrire_texte(db, mere, A(db, "direction", "nom"), nm);
-    ecrire_texte(db, mere, A(db, "direction", "nom_code"), nm);
+    nommer(db, mere, "direction", nm, d);
     ecrire_entier(db, mere, A(db, "direction", "numero"), numero);
     ecrire_texte(db, mere, A(db, "direction", "regle_ajout"), "NONE");
     ecrire_texte(db, mere, A(db, "direction", "regle_modif"), "NONE");

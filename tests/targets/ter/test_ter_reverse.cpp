@@ -155,8 +155,8 @@ TEST(TerReverse, AnExtractionFileReversesEveryRecordKind)
 }
 
 /* With "Name also in alias", an index keeps its name as its alias too, the long one when the short
-** one is its owner's already. */
-TEST(TerReverse, AnIndexNameIsItsAliasTooEvenWhenItKeepsItsLongForm)
+** one is its owner's already; a foreign key's connector and directions too. */
+TEST(TerReverse, NamesAreTheirAliasesTooUnderNameAlsoInAlias)
 {
     std::string f = "--***** DO NOT MODIFY HEADER *****\n--Interface: QOR-Teradata interface\n--Version:  2.9.2.0\n"
                     "--Database: SALES\n--DBMSID:   79\n--DBMS:     Teradata\n--******** END OF HEADER *********\n"
@@ -165,6 +165,8 @@ TEST(TerReverse, AnIndexNameIsItsAliasTooEvenWhenItKeepsItsLongForm)
         f += std::string("occurrence table\nowner       SALES\nname        ") + t + "\nnotice\n_vq_e_o_t_\n";
     for (const char* t : {"T1", "T2"})
         f += std::string("occurrence index\nowner       SALES\ntable_name  ") + t + "\nname        IX1\nunique      N\nindex_type  S\n";
+    f += "occurrence comb_pk_uk\nowner       SALES\ntab_name    T1\nname        PK_T1\ntype        K\n"
+         "occurrence comb_fk\nowner       SALES\ntab_name    T2\nname        FK_T1\npowner      SALES\nptab_name   T1\n";
     qor_run r = qor_lancer({}, [&] {
         dossier_teradata();
         cible_mode_lot(1);
@@ -177,6 +179,15 @@ TEST(TerReverse, AnIndexNameIsItsAliasTooEvenWhenItKeepsItsLongForm)
             index.push_back(essai::lire(b, x, "index", "nom") + "/" + essai::lire(b, x, "index", "alias"));
         std::sort(index.begin(), index.end());
         EXPECT_EQ(index, (std::vector<std::string>{"IX1/IX1", "T2.IX1/T2.IX1"}));
+        ii t2 = trouver(b, schema, "repres_velq", "les_table", "table", "T2");
+        ii fk = trouver(b, t2, "table", "les_combinaison", "combinaison", "FK_T1");
+        ii fille{}, mere{}, conn{};
+        ASSERT_TRUE(bdut_join(b, &fk, essai::attr("combinaison", "le_direction"), &fille));
+        bdut_join(b, &fille, essai::attr("direction", "le_direction_src"), &mere);
+        bdut_join(b, &fille, essai::attr("direction", "le_connecteur"), &conn);
+        EXPECT_EQ(essai::lire(b, conn, "connecteur", "nom") + "/" + essai::lire(b, conn, "connecteur", "alias"), "FK_T1.T2/FK_T1.T2");
+        EXPECT_EQ(essai::lire(b, fille, "direction", "nom") + "/" + essai::lire(b, fille, "direction", "alias"), "T1.1/T1.1");
+        EXPECT_EQ(essai::lire(b, mere, "direction", "nom") + "/" + essai::lire(b, mere, "direction", "alias"), "T2.1/T2.1");
         cible_mode_lot(0);
         cibles_oublier();
     });
