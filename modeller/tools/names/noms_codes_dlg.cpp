@@ -313,7 +313,12 @@ int noms_codes_preferences_proc(fenetre page, fen_evt* e)
     case EV_ITEM:
         switch (e->w[1]) {
         case P_DELIMITEURS: {
-            std::string t = dlg_libelle(page, P_DELIMITEURS).substr(0, NC_TEXTE_MAX), sans;
+            /* At most 240 bytes of whole characters: a cut inside one would
+            ** be stored as a delimiter of its own. */
+            std::string saisi = dlg_libelle(page, P_DELIMITEURS);
+            char lu[NC_TEXTE_MAX + 1];
+            str_ncpy(ctx(), lu, saisi.c_str(), sizeof lu);
+            std::string t = lu, sans;
             /* Each delimiter once: the first of its occurrences stays. */
             for (const char* p = t.c_str(); *p;) {
                 const char* q = str_next(ctx(), p);
@@ -322,7 +327,7 @@ int noms_codes_preferences_proc(fenetre page, fen_evt* e)
                 p = q;
             }
             str_ncpy(ctx(), r->delimiteurs, sans.c_str(), sizeof r->delimiteurs);
-            if (sans != t) {
+            if (sans != saisi) {
                 dlg_set_libelle(page, P_DELIMITEURS, sans.c_str());
                 dlg_set_sel_boite(page, P_DELIMITEURS, int32_t(sans.size()), int32_t(sans.size()));
             }

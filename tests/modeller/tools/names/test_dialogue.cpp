@@ -112,6 +112,18 @@ TEST(Dialogue, ConceptsPageEditsTheSelectedRulesAndCloseStoresWithoutGenerating)
             ASSERT_NE(prefs, 0u);
             EXPECT_NE(dlg_libelle(prefs, 9).find("CNG.tpl"), std::string::npos);
             EXPECT_EQ(dlg_est_actif_item(prefs, 8), 1);
+            /* 240 bytes at most, of whole characters: 119 two-byte letters and "-"
+            ** fill 239, and the three bytes of the euro sign do not fit. */
+            std::string lettres;
+            for (uint32_t c = 0x100; c < 0x100 + 119; ++c) {
+                lettres += char(0xC0 | (c >> 6));
+                lettres += char(0x80 | (c & 0x3F));
+            }
+            lettres += "-";
+            dlg_set_libelle(prefs, 4, "");
+            simul_saisir(prefs, 4, (lettres + "\xE2\x82\xAC").c_str());
+            EXPECT_EQ(dlg_libelle(prefs, 4), lettres);
+            EXPECT_EQ(std::string(r->delimiteurs), lettres);
             dlg_set_libelle(prefs, 4, "");
             simul_saisir(prefs, 4, "-_-");
             EXPECT_EQ(dlg_libelle(prefs, 4), "-_");
