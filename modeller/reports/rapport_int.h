@@ -102,6 +102,11 @@ void page_titre();
 void entete_imprimer(int entete);
 /* The current line's font: its height and baseline offset become the line's. */
 void fonte_poser(const fonte* f);
+/* A block's line with a label and a value: as high as the larger of the two
+** fonts, one baseline for both; the label's font is current. */
+void fontes_poser(const fonte* libelle, const fonte* valeur);
+/* The font the next texts are drawn in, the line left as it is. */
+void fonte_choisir(const fonte* f);
 int32_t largeur_texte_mesurer(const fonte* f, const char* texte);
 
 /* The heading of the concept being written (production). */

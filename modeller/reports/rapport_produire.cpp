@@ -331,13 +331,13 @@ void occ_bloc_ligne(const rapport_concept& rc, const rapport_descripteur& d, con
 {
     production& pr = prod();
     if (pr.mode & MODE_RTF) rtf_paragraphe(2);
-    fonte_poser(&d.fonte_libelle);
+    fontes_poser(&d.fonte_libelle, &d.fonte_valeur);
     lignes_avancer(1, 1);
     texte_placer(d.libelle, pr.gauche, rc.largeur_libelles);
     if (fichier_sortie()) texte_ecrire("\t");
     texte_placer(":", pr.gauche + rc.largeur_libelles + 200, rc.largeur_deux_points);
     if (fichier_sortie()) texte_ecrire("\t");
-    fonte_poser(&d.fonte_valeur);
+    fonte_choisir(&d.fonte_valeur);
     int32_t x = pr.gauche + rc.largeur_libelles + rc.largeur_deux_points + 400;
     int32_t largeur = pr.droite - x - 400;
     if (!est_texte_long(d) || valeur.empty()) {

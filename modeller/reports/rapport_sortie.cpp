@@ -15,7 +15,8 @@
 ** Interface (rapport_int.h):  sortie_ouvrir, sortie_fermer, page_debut, page_fin, page_suivante,
 **                             lignes_avancer, avancer, texte_placer, ligne_tracer, texte_ecrire,
 **                             lignes_ecrire, rtf_paragraphe, rtf_paragraphe_fin, rtf_par, rtf_page,
-**                             page_titre, entete_imprimer, fonte_poser, largeur_texte_mesurer,
+**                             page_titre, entete_imprimer, fonte_poser, fontes_poser, fonte_choisir,
+**                             largeur_texte_mesurer,
 **                             concept_entete_ecrire, colonnes_entete_ecrire, liste_entete_ecrire
 **                             (rapport_production.h): rapport_texte_tenir
 ** Calls:  platform/base (print jobs, ports, streams, file choosers), modeller/reports (RTF writer)
@@ -324,6 +325,24 @@ void fonte_poser(const fonte* f)
     production& pr = prod();
     if (!imprimante() || !pr.port) return;
     metriques(f, &pr.hauteur_ligne, &pr.decalage_ligne);
+}
+
+void fontes_poser(const fonte* libelle, const fonte* valeur)
+{
+    production& pr = prod();
+    if (!imprimante() || !pr.port) return;
+    int32_t h = 0, d = 0;
+    metriques(valeur, &h, &d);
+    /* The label's metrics last: its font is the one the line starts with. */
+    metriques(libelle, &pr.hauteur_ligne, &pr.decalage_ligne);
+    pr.hauteur_ligne = std::max(pr.hauteur_ligne, h);
+    pr.decalage_ligne = std::max(pr.decalage_ligne, d);
+}
+
+void fonte_choisir(const fonte* f)
+{
+    production& pr = prod();
+    if (imprimante() && pr.port) g_set_fonte(pr.port, f);
 }
 
 int32_t largeur_texte_mesurer(const fonte* f, const char* texte)

@@ -13,6 +13,7 @@
 #include "rapport_choix_test.h"
 #include "platform/base/fic.h"
 
+#include <cmath>
 #include <filesystem>
 
 using namespace essai;
@@ -292,6 +293,31 @@ TEST(RapportProduction, MarginsBeyondAnyPageStillGiveAReport)
         EXPECT_TRUE(r.corps_execute) << mode;
         EXPECT_EQ(r.statut, 0) << mode;
     }
+}
+
+/* A block's line is as high as the larger of its descriptor's two fonts,
+** its label and its value on one baseline: a large value font neither
+** climbs into the line above nor is covered by the next. */
+TEST(RapportProduction, ABlocksLineTakesTheLargerOfItsTwoFonts)
+{
+    std::vector<primitive> textes;
+    qor_run r = lancer([&] {
+        fixture x("note", 1);
+        rapport_concept& t = entree(x.p, "table");
+        seulement(t, {"nom", "notice"});
+        for (rapport_descripteur& d : t.descripteurs) d.fonte_valeur.taille = 3 * d.fonte_libelle.taille;
+        gui_repondre_impression(1, 1, 1);
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_IMPRIMANTE), 1);
+        for (const auto& page : gui_pages_imprimees())
+            for (const primitive& pr : page)
+                if (pr.texte == "name" || pr.texte == "T1" || pr.texte == "comment" || pr.texte == "note")
+                    textes.push_back(pr);
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(textes.size(), 4u);
+    EXPECT_NEAR(textes[0].pts[0].y, textes[1].pts[0].y, 0.5) << "name and its value on one baseline";
+    EXPECT_NEAR(textes[2].pts[0].y, textes[3].pts[0].y, 0.5) << "comment and its value on one baseline";
+    EXPECT_GE(std::abs(textes[3].pts[0].y - textes[1].pts[0].y), textes[1].taille_px) << "a line holds the large value";
 }
 
 /* The text of a small report reaches the disk only when its file closes: a
