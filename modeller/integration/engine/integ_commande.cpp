@@ -93,6 +93,33 @@ void portee_preparer(fenetre dlg, commande* c)
     dlg_set_popup_texte(dlg, I_POPUP_PORTEE, t);
 }
 
+/* A choice of the scope popup is the run's scope at once, so that "Scope..."
+** edits the scope chosen and the run takes the edited one: the schema's own
+** outgoing scope, or a predefined one adapted to the project. */
+void portee_choisir(commande* c, uint32_t choix)
+{
+    integ_requete* r = c->r;
+    r->portee_choix = choix;
+    if (!r->portee_prete) return;
+    const uint32_t sel = (r->options & INTEG_O_SOURCE_DERIVEE) ? SCOPE_SEL_SUPER : SCOPE_SEL_SOUS;
+    scope_etat_liberer(&r->portee);
+    if (choix > 0 && choix < std::size(PORTEES)) {
+        ii projet = suivre(r->base_source, r->schema_source, m().s_projet);
+        scope_etat_predefini(&r->portee, r->base_source, &projet, PORTEES[choix]);
+    } else {
+        scope_etat_init(&r->portee, r->base_source, &r->schema_source, sel);
+    }
+}
+
+/* After "Scope...": the popup shows the edited scope under its name. */
+void portee_montrer(fenetre dlg, const integ_requete* r)
+{
+    scope_rec* x = r->portee.texte ? scope_texte_lire(nullptr, r->portee.texte) : nullptr;
+    if (!x) return;
+    dlg_set_popup_texte(dlg, I_POPUP_PORTEE, x->nom.c_str());
+    scope_liberer(x);
+}
+
 /* Whether the two schemas can be integrated, and the run buttons and the scope as it says. */
 void paire_preparer(fenetre dlg, commande* c)
 {
@@ -166,11 +193,6 @@ void lancer(fenetre dlg, commande* c, bool evaluer)
     if (r->preselection == 1) r->options |= INTEG_O_PRESEL_GRAPHIQUE;
     if (r->preselection == 2) r->options |= INTEG_O_PRESEL_ECRANS;
     if (evaluer) r->options |= INTEG_O_EVALUER;
-    if (r->portee_choix > 0 && r->portee_choix < std::size(PORTEES)) {
-        ii projet = suivre(r->base_source, r->schema_source, m().s_projet);
-        scope_etat_liberer(&r->portee);
-        scope_etat_predefini(&r->portee, r->base_source, &projet, PORTEES[r->portee_choix]);
-    }
     dlg_terminer(dlg);
 }
 
@@ -183,7 +205,7 @@ int commande_proc(fenetre dlg, fen_evt* ev)
     case EV_CREER: ouvrir(dlg, c); return 1;
     case EV_POPUP_COMMANDE:
         if (ev->w[1] == I_POPUP_PORTEE && ev->w[2] >= 1 && size_t(ev->w[2]) <= std::size(PORTEES)) {
-            r->portee_choix = uint32_t(ev->w[2] - 1);
+            portee_choisir(c, uint32_t(ev->w[2] - 1));
             char t[256] = "";
             menu_get_texte(c->portees, int32_t(ev->w[2]), t, sizeof t);
             dlg_set_popup_texte(dlg, I_POPUP_PORTEE, t);
@@ -202,7 +224,7 @@ int commande_proc(fenetre dlg, fen_evt* ev)
         case I_CHOIX_SOURCE: schema_choisir(dlg, c, true); return 1;
         case I_CHOIX_DEST: schema_choisir(dlg, c, false); return 1;
         case I_PORTEE:
-            if (r->lies && r->portee_prete) scope_etat_editer(dlg, &r->portee, 0);
+            if (r->lies && r->portee_prete && scope_etat_editer(dlg, &r->portee, 1)) portee_montrer(dlg, r);
             return 1;
         case I_ANNULER:
             r->options |= INTEG_O_ANNULE;

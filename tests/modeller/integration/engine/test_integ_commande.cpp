@@ -173,3 +173,45 @@ TEST(IntegrateCommand, ARootIsIntegratedFromTheToolsMenuIntoTheRootOfAnotherMode
         EXPECT_FALSE(r.options & INTEG_O_NON_LIES);
     });
 }
+
+/* A scope chosen in the popup and then edited with "Scope..." is the scope the run takes:
+** "Merge" with the table's A cleared adds no table (the edit was dropped for the plain
+** predefined scope when the run started). */
+TEST(IntegrateCommand, TheScopeChosenAndThenEditedIsTheOneTheRunTakes)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "T1", {"C1"});
+        s.table('U', "T1", {"C1"}, true);
+        s.table('U', "NEW", {"X1"});
+        std::string titre, montre;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            fen_evt e{};
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 17;
+            e.w[2] = 4;     /* "Merge" */
+            fm_send(dlg, &e);
+            gui_repondre_dialogue([&](fenetre ed) {
+                char t[256] = "";
+                fen_get_titre(ed, t, sizeof t);
+                titre = t;
+                for (int32_t i = 0, n = liste_get_nb(ed, 13); i < n; ++i) {
+                    char l[256] = "";
+                    liste_get_texte(ed, 13, i, 0, l, sizeof l);
+                    if (std::string(l) == "Table" || std::string(l) == "table") simul_liste_choisir(ed, 13, i);
+                }
+                simul_presser(ed, 15);      /* A off */
+                simul_presser(ed, 1);
+            });
+            accepter_dialogues(4);      /* the run's decision dialogs, after the editor */
+            simul_presser(dlg, I_PORTEE);
+            montre = dlg_libelle(dlg, 17);
+            simul_presser(dlg, I_INTEGRER);
+        });
+        visionneuse vue;
+        integ_commande(s.b, &s.sous, s.b, &s.super);
+        EXPECT_EQ(titre, "Integration Scope");
+        EXPECT_EQ(montre, "Merge (modified)");
+        EXPECT_EQ(s.tables('S'), (std::vector<std::string>{"T1(C1)"})) << vue.texte;
+    });
+}
