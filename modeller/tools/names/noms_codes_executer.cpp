@@ -117,9 +117,15 @@ void mots_sans_abreviation_collecter(noms_codes_ctx* r, const noms_codes_regle& 
         char mot[NC_MOT_MAX + 1] = {};
         str_ncpy(ctx(), mot, texte.substr(s, p - s).c_str(), sizeof mot);
         if (abreviation_trouver(ctx(), r->dico, mot)) continue;
-        /* A word the dictionary's reader would not read as one token is written quoted. */
-        bool simple = true;
-        for (const char* c = mot; *c; ++c) simple = simple && mparse_car_mot(static_cast<unsigned char>(*c));
+        /* A word the dictionary's reader would not read as one word is written
+        ** quoted: digits alone it reads as a number, and refuses the whole
+        ** dictionary for one past 32 bits. */
+        bool simple = true, chiffres = true;
+        for (const char* c = mot; *c; ++c) {
+            simple = simple && mparse_car_mot(static_cast<unsigned char>(*c));
+            chiffres = chiffres && mparse_car_chiffre(static_cast<unsigned char>(*c));
+        }
+        if (chiffres) simple = false;
         char ecrit[2 * sizeof mot + 4] = {};
         std::strcpy(ecrit, mot);
         if (!simple) str_enquote(ctx(), ecrit, sizeof ecrit, '"');

@@ -170,7 +170,7 @@ TEST(Generation, WordsReportListsWhatTheDictionaryLacksAsADictionary)
         modele_noms n = modele_noms_creer();
         {
             bd_log_garde t(n.m.base, "nom");
-            texte_poser(n.m.base, n.c12, "colonne", "nom", "Customer Prix-\xE2\x82\xAC");
+            texte_poser(n.m.base, n.c12, "colonne", "nom", "Customer Prix-\xE2\x82\xAC 12345678901");
             t.fin();
         }
         fichier_ecrire("d.vqd", "DIC=\ncustomer = CUS\n");
@@ -182,7 +182,8 @@ TEST(Generation, WordsReportListsWhatTheDictionaryLacksAsADictionary)
         mots_sans_abreviation_rapport(r);
         std::string rapport = vus.texte("Report");
         ASSERT_EQ(rapport.rfind("DIC=\n\n", 0), 0u) << rapport;
-        for (const char* mot : {"\nName\n", "\nCUSTOMERS\n", "\nIX\n", "\nPK\n", "\nOWNER\n", "\n\"Prix-\xE2\x82\xAC\"\n"})
+        for (const char* mot : {"\nName\n", "\nCUSTOMERS\n", "\nIX\n", "\nPK\n", "\nOWNER\n", "\n\"Prix-\xE2\x82\xAC\"\n",
+                                "\n\"12345678901\"\n"})
             EXPECT_NE(rapport.find(mot), std::string::npos) << mot << rapport;
         EXPECT_EQ(rapport.find("\nCustomer\n"), std::string::npos);
         /* Completed with an abbreviation a line, it loads as a dictionary. */
@@ -197,6 +198,8 @@ TEST(Generation, WordsReportListsWhatTheDictionaryLacksAsADictionary)
         EXPECT_EQ(r->dico.size(), nb);
         char t[241] = "prix-\xE2\x82\xAC";
         EXPECT_EQ(abreviation_chercher(r, t), 0);
+        char nombre[241] = "12345678901";   /* a number to the reader, past 32 bits */
+        EXPECT_EQ(abreviation_chercher(r, nombre), 0);
         noms_codes_ctx_liberer(r, 1);
     });
     EXPECT_EQ(run.statut, 0);
