@@ -175,6 +175,82 @@ TEST(ItemsCommuns, LinkOnlyOrNewItemsWithExtensionsReportedAndUndoneInOneStep)
     EXPECT_EQ(run.statut, 0);
 }
 
+/* Data elements and component characteristics: the project's data elements
+** (category 1) and the characteristics of components of a category that is
+** not built in; each kind has its section, in the order data elements,
+** characteristics, columns, and names its linked object its own way. */
+TEST(ItemsCommuns, DataElementsAndCharacteristicsComeBeforeColumnsEachWithItsSection)
+{
+    qor_run run = lancer([&] {
+        modele_ic n = modele_ic_creer();
+        const modele& m = n.m;
+        bd_base* b = m.base;
+        ii element{}, groupe{}, noeud{}, utilisateur{}, systeme{}, ecran{}, interne{}, montant{}, cache{};
+        {
+            bd_log_garde t(b, "dictionnaire");
+            bdut_add(b, &noeud, mf::comp("noeud_struct"));
+            lier(b, noeud, "noeud_struct", "le_projet", m.projet);
+            texte_poser(b, noeud, "noeud_struct", "nom_hierar", "ORDER.CUSTOMER_ID");
+            for (auto [ss, nom, categorie] : {std::tuple{&element, "CUSTOMER_ID", 1u}, std::tuple{&groupe, "ADDRESS", 2u}}) {
+                bdut_add(b, ss, mf::comp("sous_struct"));
+                lier(b, *ss, "sous_struct", "le_projet", m.projet);
+                texte_poser(b, *ss, "sous_struct", "nom", nom);
+                entier_poser(b, *ss, "sous_struct", "categorie", categorie);
+            }
+            lier(b, element, "sous_struct", "le_noeud_struct", noeud);
+            for (auto [cat, nom, integree] : {std::tuple{&utilisateur, "USER", 0u}, std::tuple{&systeme, "SYSTEM", 1u}}) {
+                bdut_add(b, cat, mf::comp("categ_comp"));
+                lier(b, *cat, "categ_comp", "le_projet", m.projet);
+                texte_poser(b, *cat, "categ_comp", "nom", nom);
+                entier_poser(b, *cat, "categ_comp", "est_velquor", integree);
+            }
+            for (auto [k, nom, cat] : {std::tuple{&ecran, "SCREEN1", utilisateur}, std::tuple{&interne, "SYS", systeme}}) {
+                bdut_add(b, k, mf::comp("composante"));
+                lier(b, *k, "composante", "le_projet", m.projet);
+                lier(b, *k, "composante", "le_categ_comp", cat);
+                lier(b, *k, "composante", "le_represent", m.represent);
+                texte_poser(b, *k, "composante", "nom", nom);
+            }
+            for (auto [c, nom, k] : {std::tuple{&montant, "AMOUNT", ecran}, std::tuple{&cache, "HIDDEN", interne}}) {
+                bdut_add(b, c, mf::comp("caract"));
+                lier(b, *c, "caract", "le_projet", m.projet);
+                lier(b, *c, "caract", "le_composante", k);
+                texte_poser(b, *c, "caract", "nom", nom);
+            }
+            t.fin();
+        }
+        evaluations vus;
+        items_communs_dialogue d = dialogue(m, 1);
+        d.elements = d.caracts = 1;
+        EXPECT_EQ(items_communs_executer(b, &d), 1);
+        EXPECT_EQ(item_de(m, element, "sous_struct"), "CUSTOMER_ID");
+        EXPECT_EQ(item_de(m, groupe, "sous_struct"), "<none>");     /* a sub-structure */
+        EXPECT_EQ(item_de(m, montant, "caract"), "AMOUNT");
+        EXPECT_EQ(item_de(m, cache, "caract"), "<none>");          /* a built-in component's */
+        /* The data element made the item, the columns of that name link to it. */
+        EXPECT_EQ(item_de(m, n.id1), "CUSTOMER_ID");
+        EXPECT_EQ(item_de(m, n.id2), "CUSTOMER_ID");
+        EXPECT_EQ(items(m).size(), 3u);
+        ASSERT_EQ(vus.textes.size(), 1u);
+        const std::string& r = vus.textes[0];
+        size_t elements = r.find("\n\nCOMMON ITEMS GENERATION USING DATA ELEMENTS\n\nCommon Item\tGenerated?\tLinked Data Element\n\n");
+        size_t caracts = r.find("\n\nCOMMON ITEMS GENERATION USING COMPONENT CHARACTERISTICS\n\nCommon Item\tGenerated?\t"
+                                "Linked Component Characteristic\n\n");
+        size_t colonnes = r.find("\n\nCOMMON ITEMS GENERATION USING COLUMNS\n");
+        ASSERT_NE(elements, std::string::npos) << r;
+        ASSERT_NE(caracts, std::string::npos) << r;
+        ASSERT_NE(colonnes, std::string::npos) << r;
+        EXPECT_LT(elements, caracts);
+        EXPECT_LT(caracts, colonnes);
+        EXPECT_EQ(r.find("Project: "), r.rfind("Project: "));       /* one header */
+        EXPECT_NE(r.find("CUSTOMER_ID\tYes\tORDER.CUSTOMER_ID\n", elements), std::string::npos) << r;
+        EXPECT_NE(r.find("AMOUNT\tYes\tSCREEN1/AMOUNT\n", caracts), std::string::npos) << r;
+        EXPECT_NE(r.find("CUSTOMER_ID\t\tT1/CUSTOMER_ID\n", colonnes), std::string::npos) << r;
+        EXPECT_EQ(r.find("HIDDEN"), std::string::npos) << r;
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
 TEST(ItemsCommuns, EvaluateImpactCommitsOnlyWhatTheUserAccepts)
 {
     qor_run run = lancer([&] {
