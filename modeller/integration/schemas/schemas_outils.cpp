@@ -137,7 +137,9 @@ bool ident_global_generer(bd_base* base, const ii* occ, std::string* sortie)
     contexte_module* c = base->ctx;
     const meta_comp* c_occ = ii_to_pmcomp(base, occ->objet);
     if (!c_occ) return false;
-    const meta_attr* id = bd_pmattr_from_nom_tf(c, c_occ, "id_pont", bd_tool_filter(c));
+    /* The project dictionary's concepts keep theirs under another name. */
+    const bool dictionnaire = c_occ->outil && std::strcmp(c_occ->outil, "DEZ") == 0;
+    const meta_attr* id = bd_pmattr_from_nom_tf(c, c_occ, dictionnaire ? "s_id_pont" : "id_pont", bd_tool_filter(c));
     if (!id) return false;
     std::string nom_su = std::string("le_") + c_occ->nom + "_su";
     const meta_attr* su = bd_pmattr_from_nom_tf(c, c_occ, nom_su.c_str(), bd_tool_filter(c));

@@ -11,6 +11,7 @@
 #include "modeller/diagram/diagramme.h"
 #include "modeller/integration/scopes/portees.h"
 #include "modeller/workmodes/synon/sdf_import_int.h"
+#include "modeller/workmodes/synon/sdf_int.h"
 
 using namespace essai;
 
@@ -183,6 +184,40 @@ TEST(SdfImportCible, ItemsParIdentifiantEtNomDejaPris)
         EXPECT_TRUE(ii_est_nul(&ancien_nom));
         EXPECT_EQ(entier(s.b, s.m.schema, "repres_velq", "s_est_verifie"), 1u);
         EXPECT_EQ(std::max<int64_t>(validite(s.b, s.m.schema), 0) & 2, 0) << "a name clash leaves the target not valid";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* An item the outside tool never saw is exported under an identifier made of
+** its key stamp; the file brought back finds it by that identifier. */
+TEST(SdfImportCible, UnItemSansIdentifiantSeRetrouveParCeluiQueLExportLuiADonne)
+{
+    qor_run r = lancer([] {
+        cible_synon_poser();
+        scene_synon s;
+        ii frais{};
+        {
+            bd_log_garde g(s.b, "item");
+            frais = s.ajouter("item_commun");
+            lier(s.b, frais, "item_commun", "le_projet", s.m.projet);
+            texte_poser(s.b, frais, "item_commun", "nom", "Fresh");
+            g.fin();
+        }
+        const std::string id = sdf_identifiant(s.b, frais, mf::attr("item_commun", "s_id_pont"));
+        ASSERT_EQ(id.rfind("ZEBQOR", 0), 0u) << id;
+        ecrire("in.sdf", std::string(FICHIER) + ":ATTRIB\n    DOMAIN = 'Customer code'\n    NAME = 'Fresh renamed'\n"
+                                                "    OBJECTID = '" + id + "'\n:EATTRIB\n");
+        repondre("in.sdf", "in.msg");
+        sdf_importer(s.f, s.b, &s.m.schema, 0);
+        const std::string messages = fichier_lire("in.msg");
+        EXPECT_NE(messages.find("Integration completed."), std::string::npos) << messages;
+        std::vector<db_objet> renommes, anciens;
+        for (const ii& i : voisins(s.b, s.m.projet, "projet", "les_item_commun")) {
+            if (texte(s.b, i, "item_commun", "nom") == "Fresh renamed") renommes.push_back(i.objet);
+            if (texte(s.b, i, "item_commun", "nom") == "Fresh") anciens.push_back(i.objet);
+        }
+        EXPECT_EQ(renommes, std::vector<db_objet>{frais.objet}) << "the item takes the file's name, not a copy of it";
+        EXPECT_TRUE(anciens.empty());
     });
     EXPECT_EQ(r.statut, 0);
 }
