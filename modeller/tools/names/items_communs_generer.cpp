@@ -121,10 +121,20 @@ struct items_communs_ctx {
     bool entete_ecrit = false;
 };
 
-/* Values of one attribute already taken among the project's items. */
+/* Texts in order, letter case ignored or not. */
+struct ordre_textes {
+    bool sans_casse = false;
+    bool operator()(const std::string& x, const std::string& y) const
+    {
+        return str_compare(ctx(), x.c_str(), y.c_str(), sans_casse ? STR_SANS_CASSE : STR_EXACT, 0) < 0;
+    }
+};
+
+/* Values of one attribute already taken among the project's items.  The
+** project refuses two items whose names differ only in letter case. */
 struct noms_pris {
     const meta_attr* a;
-    std::set<std::string> valeurs;
+    std::set<std::string, ordre_textes> valeurs;
 };
 
 std::string couper(const std::string& t, size_t n)
@@ -293,13 +303,15 @@ void item_commun_lier(const ii& candidat, const std::string& nom, const ii& item
     ligne(r, 22, nom.c_str(), objet_lie(r, genre, candidat).c_str());
 }
 
-/* The project's item of that name, looked at among those it has now. */
+/* The project's item of that name, letter case aside as the project holds them,
+** looked at among those it has now. */
 bool item_trouver(items_communs_ctx* r, const std::string& nom, ii* sortie)
 {
     const meta_attr* a = A("item_commun", "nom");
     for (const ii& x : ii_membres(r->base, &r->projet, A("projet", "les_item_commun"))) {
         bool nul = false;
-        if (texte_de(r->base, x, a, &nul) == nom && !nul) {
+        std::string t = texte_de(r->base, x, a, &nul);
+        if (!nul && str_compare(ctx(), t.c_str(), nom.c_str(), STR_SANS_CASSE, 0) == 0) {
             *sortie = x;
             return true;
         }
@@ -311,7 +323,8 @@ void items_communs_type_traiter(items_communs_ctx* r, int genre)
 {
     bd_base* base = r->base;
     const bloc& b = r->blocs[genre];
-    noms_pris pris[3] = {{A("item_commun", "nom"), {}}, {A("item_commun", "nom_code"), {}},
+    noms_pris pris[3] = {{A("item_commun", "nom"), std::set<std::string, ordre_textes>(ordre_textes{true})},
+                         {A("item_commun", "nom_code"), {}},
                          {A("item_commun", "alias"), {}}};
     for (const ii& x : ii_membres(base, &r->projet, A("projet", "les_item_commun")))
         for (noms_pris& p : pris) {

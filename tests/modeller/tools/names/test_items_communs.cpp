@@ -175,6 +175,46 @@ TEST(ItemsCommuns, LinkOnlyOrNewItemsWithExtensionsReportedAndUndoneInOneStep)
     EXPECT_EQ(run.statut, 0);
 }
 
+/* Common items' names are unique in a project letter case aside: a column
+** "customer_id" meets the item CUSTOMER_ID. */
+TEST(ItemsCommuns, ANameTakenInAnotherCaseIsTheSameName)
+{
+    qor_run run = lancer([&] {
+        modele_ic n = modele_ic_creer();
+        const modele& m = n.m;
+        bd_base* b = m.base;
+        ii t3{}, id3{};
+        {
+            bd_log_garde t(b, "T3");
+            bdut_add(b, &t3, mf::comp("table"));
+            lier(b, t3, "table", "le_repres_velq", m.schema);
+            texte_poser(b, t3, "table", "nom", "T3");
+            id3 = colonne_ajouter(b, m, t3, "customer_id", 10);
+            t.fin();
+        }
+        bd_log_reset(b);
+        struct cas {
+            int lien_seul;
+            const char* item_id3;
+            size_t nb_items;
+        } cas_[] = {{1, "CUSTOMER_ID", 2}, {0, "customer_id.2", 4}};   /* CUSTOMER_ID.1 is T2's */
+        for (const cas& c : cas_) {
+            SCOPED_TRACE(c.lien_seul);
+            evaluations vus;
+            items_communs_dialogue d = dialogue(m, c.lien_seul);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(items_communs_executer(b, &d), 1);
+            std::string dit = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(dit.find("Duplicates"), std::string::npos) << dit;
+            EXPECT_EQ(item_de(m, id3), c.item_id3);
+            EXPECT_EQ(items(m).size(), c.nb_items);
+            bd_log_undo(b);
+            EXPECT_TRUE(items(m).empty());
+        }
+    });
+    EXPECT_EQ(run.statut, 0);
+}
+
 /* Data elements and component characteristics: the project's data elements
 ** (category 1) and the characteristics of components of a category that is
 ** not built in; each kind has its section, in the order data elements,
