@@ -224,19 +224,31 @@ void candidat_traiter(generation& g, const ii& source)
     if (ii_est_nul(&schema)) schema = g.schema;
     generation gs = g;
     gs.schema = schema;
-    std::string nom = texte(g.base, source, m().t_nom);
+    /* The repository keeps table names unique in a schema whatever the
+    ** owner: a table of another owner with the view's name blocks it as one
+    ** of its own would, or the end of the run would refuse every view. */
+    bd_valeur nom{};
+    bdut_consulter(g.base, &source, m().t_nom, &nom);
+    a_la_sortie nom_liberer([&] { bd_mem_incr_decr(ctx(), &nom, 0); });
     ii vue{};
     vue.flags = II_NUL;
+    bool autre_proprietaire = false;
     for (const ii& x : ii_membres(g.base, &schema, m().s_tables)) {
+        bd_valeur n{};
+        bdut_consulter(g.base, &x, m().t_nom, &n);
+        const bool meme_nom = !(n.flags & BD_VAL_NUL) && bd_compare(ctx(), &n, &nom) == 0;
+        bd_mem_incr_decr(ctx(), &n, 0);
+        if (!meme_nom) continue;
         ii u{};
         bool a_user = lien(g.base, x, m().t_user, &u);
-        if (a_user != !ii_est_nul(&user) || (a_user && u.objet != user.objet)) continue;
-        if (texte(g.base, x, m().t_nom) == nom) {
-            vue = x;
-            break;
+        if (a_user != !ii_est_nul(&user) || (a_user && u.objet != user.objet)) {
+            autre_proprietaire = true;
+            continue;
         }
+        vue = x;
+        break;
     }
-    if (!ii_est_nul(&vue) && !vrai(g.base, vue, m().t_vue)) {
+    if (autre_proprietaire || (!ii_est_nul(&vue) && !vrai(g.base, vue, m().t_vue))) {
         message(g, M_MEME_NOM);
         return;
     }

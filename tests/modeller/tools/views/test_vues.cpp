@@ -3,10 +3,10 @@
 ** table's column through two connectors: the view is added with the
 ** sub-table's columns and a rule that lists the twice-reached table under
 ** an alias; a second run replaces it; Validate reports the same and
-** changes nothing; a table of the view's name that is not a view blocks
-** it; information the model lacks is reported once and "????" stands in;
-** one Undo takes a run back.  The dialog lists the master tables of the
-** view sub-schemas and gives its choices back.
+** changes nothing; a table of the view's name that is not a view, or that
+** another owner holds, blocks it; information the model lacks is reported
+** once and "????" stands in; one Undo takes a run back.  The dialog lists
+** the master tables of the view sub-schemas and gives its choices back.
 */
 #include "vues_test.h"
 
@@ -138,18 +138,28 @@ TEST(VuesGenerer, ATableOfTheSameNameOrCodeKeepsTheViewFromBeingMade)
         struct {
             const char* nom;
             const char* code;
+            bool autre_proprietaire;
             const char* message;
         } cas[] = {
-            {"EMPV", "OTHER", "View \"EMPV\" not generated: there is a table with the same name.\n"},
-            {"OTHER", "EMPV", "View \"EMPV\" not generated: there is a table with the same coded name.\n"},
+            {"EMPV", "OTHER", false, "View \"EMPV\" not generated: there is a table with the same name.\n"},
+            {"OTHER", "EMPV", false, "View \"EMPV\" not generated: there is a table with the same coded name.\n"},
+            /* Names are unique in a schema whatever the owner. */
+            {"EMPV", "OTHER", true, "View \"EMPV\" not generated: there is a table with the same name.\n"},
         };
         for (const auto& c : cas) {
-            SCOPED_TRACE(c.message);
+            SCOPED_TRACE(std::string(c.message) + (c.autre_proprietaire ? " (another owner)" : ""));
             schema_vues s;
             rapports_vues r;
             {
                 bd_log_garde t(s.b, "a table in the way");
-                s.table(s.m.schema, c.nom, c.code);
+                ii x = s.table(s.m.schema, c.nom, c.code);
+                if (c.autre_proprietaire) {
+                    ii u2{};
+                    bdut_add(s.b, &u2, mf::comp("user"));
+                    lier(s.b, u2, "user", "le_projet", s.m.projet);
+                    texte_poser(s.b, u2, "user", "nom", "U2");
+                    lier(s.b, x, "table", "le_user", u2);
+                }
                 t.fin();
             }
             EXPECT_EQ(vues_generer_exec(s.b, &s.m.schema, vues_candidats(s.b, &s.m.schema), generer(), 0), 1);
