@@ -69,12 +69,14 @@ bool domaine_de(bd_base* base, const ii& occ, const char* c, ii* dom)
     return bdut_join(base, &occ, A(c, "le_domaine"), dom) != 0;
 }
 
-/* The target system's domain named like the item. */
+/* The target system's domain named like the item, letter case aside: the
+** project holds no two domains whose names differ only in case, so a new
+** one of the item's name would be refused. */
 bool item_commun_domaine_trouver(bd_base* base, const items_communs_domaines_ctx* c, const ii& item, ii* dom)
 {
     std::string nom = texte_de(base, item, A("item_commun", "nom"));
     for (const ii& d : ii_membres(base, &c->sgbd, A("sgbd", "les_domaine")))
-        if (texte_de(base, d, A("domaine", "nom")) == nom) {
+        if (memes_noms(texte_de(base, d, A("domaine", "nom")), nom)) {
             *dom = d;
             return true;
         }

@@ -640,6 +640,21 @@ TEST(ItemsCommuns, DomainsComeFromTheSynonSystemOrAreCreated)
         EXPECT_EQ(b->trans_etat, BD_ETAT_AUCUNE);
         EXPECT_EQ(domaine_nom(b, n.item_k, "item_commun"), "<none>");
         EXPECT_EQ(domaine_nom(b, n.k1, "colonne"), "<none>");
+
+        /* The system's domain of that name in another letter case is the item's. */
+        bd_log_undo(b);
+        ii minuscules{};
+        {
+            bd_log_garde t(b, "du systeme");
+            minuscules = domaine_ajouter(b, n.m, "customer", &n.sgbd);
+            t.fin();
+        }
+        testing::internal::CaptureStderr();
+        items_communs_domaines_generer(b, &c);
+        std::string dit = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dit.find("Duplicates"), std::string::npos) << dit;
+        EXPECT_EQ(suivre(b, n.item_k, "item_commun", "le_domaine").objet, minuscules.objet);
+        for (const ii* k : {&n.k1, &n.k2}) EXPECT_EQ(suivre(b, *k, "colonne", "le_domaine").objet, minuscules.objet);
     });
     EXPECT_EQ(run.statut, 0);
 }
