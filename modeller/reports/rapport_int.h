@@ -105,6 +105,8 @@ void fonte_poser(const fonte* f);
 /* A block's line with a label and a value: as high as the larger of the two
 ** fonts, one baseline for both; the label's font is current. */
 void fontes_poser(const fonte* libelle, const fonte* valeur);
+/* A font's line height and baseline offset on the printer; 0 elsewhere. */
+void fonte_hauteur(const fonte* f, int32_t* hauteur, int32_t* decalage);
 /* The font the next texts are drawn in, the line left as it is. */
 void fonte_choisir(const fonte* f);
 int32_t largeur_texte_mesurer(const fonte* f, const char* texte);

@@ -467,12 +467,13 @@ void rapport_occ_colonnes(const ii& occ)
         if (d.options & RDESC_IMPRIME) imprimes.push_back(&d);
     for (size_t k = 0; k < nb_lignes && !arrete(); ++k) {
         if (pr.mode & MODE_RTF) rtf_paragraphe(5);
-        pr.hauteur_ligne = rc.hauteur_ligne ? rc.hauteur_ligne : pr.hauteur_ligne;
-        pr.decalage_ligne = rc.decalage_ligne ? rc.decalage_ligne : pr.decalage_ligne;
-        if (!imprimes.empty()) fonte_poser(&imprimes[0]->fonte_valeur);
+        /* A row is as high as the largest value font; each value in its own. */
+        pr.hauteur_ligne = rc.hauteur_ligne;
+        pr.decalage_ligne = rc.decalage_ligne;
         lignes_avancer(1, 1);
         for (size_t i = 0; i < cel.size() && i < imprimes.size(); ++i) {
             if (i > 0 && fichier_sortie()) texte_ecrire("\t");
+            fonte_choisir(&imprimes[i]->fonte_valeur);
             const cellule c = k < cel[i].size() ? cel[i][k] : cellule{};
             texte_placer(c.texte.c_str(), imprimes[i]->x + c.retrait, std::max(imprimes[i]->largeur - c.retrait, 0));
         }
@@ -515,8 +516,16 @@ bool rapport_concept_mesurer()
         return true;
     }
     std::vector<int32_t> naturelles;
+    rc.hauteur_titre = rc.decalage_titre = rc.hauteur_ligne = rc.decalage_ligne = 0;
     for (rapport_descripteur& d : rc.descripteurs) {
         if (!(d.options & RDESC_IMPRIME)) continue;
+        int32_t h = 0, dec = 0;
+        fonte_hauteur(&d.fonte_libelle, &h, &dec);
+        rc.hauteur_titre = std::max(rc.hauteur_titre, h);
+        rc.decalage_titre = std::max(rc.decalage_titre, dec);
+        fonte_hauteur(&d.fonte_valeur, &h, &dec);
+        rc.hauteur_ligne = std::max(rc.hauteur_ligne, h);
+        rc.decalage_ligne = std::max(rc.decalage_ligne, dec);
         /* The title the heading prints: a user-defined field's is its name. */
         int32_t w = largeur_texte_mesurer(&d.fonte_libelle, casse_titre(d.attr ? libelle_court(d.attr) : d.nom).c_str());
         for (const ii& o : rc.occurrences)

@@ -15,7 +15,8 @@
 ** Interface (rapport_int.h):  sortie_ouvrir, sortie_fermer, page_debut, page_fin, page_suivante,
 **                             lignes_avancer, avancer, texte_placer, ligne_tracer, texte_ecrire,
 **                             lignes_ecrire, rtf_paragraphe, rtf_paragraphe_fin, rtf_par, rtf_page,
-**                             page_titre, entete_imprimer, fonte_poser, fontes_poser, fonte_choisir,
+**                             page_titre, entete_imprimer, fonte_poser, fontes_poser, fonte_hauteur,
+**                             fonte_choisir,
 **                             largeur_texte_mesurer,
 **                             concept_entete_ecrire, colonnes_entete_ecrire, liste_entete_ecrire
 **                             (rapport_production.h): rapport_texte_tenir
@@ -339,6 +340,12 @@ void fontes_poser(const fonte* libelle, const fonte* valeur)
     pr.decalage_ligne = std::max(pr.decalage_ligne, d);
 }
 
+void fonte_hauteur(const fonte* f, int32_t* hauteur, int32_t* decalage)
+{
+    *hauteur = *decalage = 0;
+    if (imprimante() && prod().port) metriques(f, hauteur, decalage);
+}
+
 void fonte_choisir(const fonte* f)
 {
     production& pr = prod();
@@ -412,13 +419,24 @@ void lignes_avancer(int32_t lignes, int32_t besoin)
         return;
     }
     if (!imprimante()) return;
-    /* The first line of a page takes the body's top. */
+    /* The position is the bottom of the last line written, so that lines of
+    ** different heights follow each other without overlapping; the first
+    ** line of a page has its top at the body's top. */
     if (pr.haut_de_page) {
         pr.haut_de_page = false;
+        pr.y = pr.corps_haut - pr.hauteur_ligne;
         return;
     }
     pr.y -= lignes * pr.hauteur_ligne;
-    if (pr.y - besoin * pr.hauteur_ligne < pr.corps_bas) page_suivante();
+    if (pr.y - besoin * pr.hauteur_ligne >= pr.corps_bas) return;
+    page_suivante();
+    /* The line that did not fit opens the new page, under the heading written again. */
+    if (pr.haut_de_page) {
+        pr.haut_de_page = false;
+        pr.y = pr.corps_haut - pr.hauteur_ligne;
+    } else {
+        pr.y -= pr.hauteur_ligne;
+    }
 }
 
 void avancer(int32_t distance)
@@ -433,7 +451,7 @@ void texte_placer(const char* texte, int32_t x, int32_t largeur)
     production& pr = prod();
     if (imprimante()) {
         if (!dans_plage() || !pr.port) return;
-        move_abs(pr.port, x, pr.y - pr.hauteur_ligne + pr.decalage_ligne);
+        move_abs(pr.port, x, pr.y + pr.decalage_ligne);
         string_fit2(pr.port, texte, -1, std::max(largeur, 0), 0);
     } else if (en_texte()) {
         flux_ecrire(texte);
@@ -560,9 +578,8 @@ void concept_entete_ecrire()
     lignes_avancer(1, 1);
     texte_placer(titre.c_str(), pr.gauche, pr.largeur_texte);
     if (imprimante()) {
-        int32_t y = pr.y - pr.hauteur_ligne;
-        ligne_tracer(pr.gauche, pr.droite, y);
-        ligne_tracer(pr.gauche, pr.droite, y - pr.interligne);
+        ligne_tracer(pr.gauche, pr.droite, pr.y);
+        ligne_tracer(pr.gauche, pr.droite, pr.y - pr.interligne);
         avancer(2 * pr.interligne);
     }
 }
@@ -594,18 +611,16 @@ void colonnes_entete_ecrire()
         rtf_paragraphe_fin();
         return;
     }
-    for (const rapport_descripteur& d : rc->descripteurs) {
-        if (!(d.options & RDESC_IMPRIME)) continue;
-        fonte_poser(&d.fonte_libelle);
-        break;
-    }
+    /* The line of titles is as high as the largest label font. */
+    pr.hauteur_ligne = rc->hauteur_titre;
+    pr.decalage_ligne = rc->decalage_titre;
     lignes_avancer(1, 2);
     for (const rapport_descripteur& d : rc->descripteurs) {
         if (!(d.options & RDESC_IMPRIME)) continue;
-        g_set_fonte(pr.port, &d.fonte_libelle);
+        fonte_choisir(&d.fonte_libelle);
         texte_placer(casse_titre(d.attr ? libelle_court(d.attr) : d.nom).c_str(), d.x, d.largeur);
     }
-    ligne_tracer(pr.gauche, pr.droite, pr.y - pr.hauteur_ligne);
+    ligne_tracer(pr.gauche, pr.droite, pr.y);
     avancer(pr.interligne);
 }
 
@@ -635,7 +650,7 @@ void liste_entete_ecrire(const rapport_descripteur* d)
         lignes_avancer(1, 1);
         int32_t l = largeur_texte_mesurer(&d->fonte_libelle, d->libelle);
         texte_placer(d->libelle, pr.gauche + std::max(0, (pr.largeur_texte - l) / 2), pr.largeur_texte);
-        ligne_tracer(pr.gauche, pr.droite, pr.y - pr.hauteur_ligne);
+        ligne_tracer(pr.gauche, pr.droite, pr.y);
         lignes_avancer(1, 1);
     }
     for (size_t i = 0; i < cols->size(); ++i) {
@@ -644,7 +659,7 @@ void liste_entete_ecrire(const rapport_descripteur* d)
         texte_placer(casse_titre(libelle_court(c.attr)).c_str(), c.x, c.largeur);
     }
     if (en_rtf()) rtf_paragraphe_fin();
-    else ligne_tracer(pr.gauche, pr.droite, pr.y - pr.hauteur_ligne);
+    else ligne_tracer(pr.gauche, pr.droite, pr.y);
 }
 
 }  // namespace rap

@@ -13,6 +13,7 @@
 #include "rapport_choix_test.h"
 #include "platform/base/fic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -296,8 +297,9 @@ TEST(RapportProduction, MarginsBeyondAnyPageStillGiveAReport)
 }
 
 /* A block's line is as high as the larger of its descriptor's two fonts,
-** its label and its value on one baseline: a large value font neither
-** climbs into the line above nor is covered by the next. */
+** its label and its value on one baseline, and the next line starts under
+** it: a large value font neither climbs into the line above nor is covered
+** by the next. */
 TEST(RapportProduction, ABlocksLineTakesTheLargerOfItsTwoFonts)
 {
     std::vector<primitive> textes;
@@ -305,7 +307,7 @@ TEST(RapportProduction, ABlocksLineTakesTheLargerOfItsTwoFonts)
         fixture x("note", 1);
         rapport_concept& t = entree(x.p, "table");
         seulement(t, {"nom", "notice"});
-        for (rapport_descripteur& d : t.descripteurs) d.fonte_valeur.taille = 3 * d.fonte_libelle.taille;
+        t.descripteurs[0].fonte_valeur.taille *= 3;
         gui_repondre_impression(1, 1, 1);
         EXPECT_EQ(rapport_produire(x.p, RAPPORT_IMPRIMANTE), 1);
         for (const auto& page : gui_pages_imprimees())
@@ -315,9 +317,72 @@ TEST(RapportProduction, ABlocksLineTakesTheLargerOfItsTwoFonts)
     });
     ASSERT_TRUE(r.corps_execute);
     ASSERT_EQ(textes.size(), 4u);
-    EXPECT_NEAR(textes[0].pts[0].y, textes[1].pts[0].y, 0.5) << "name and its value on one baseline";
-    EXPECT_NEAR(textes[2].pts[0].y, textes[3].pts[0].y, 0.5) << "comment and its value on one baseline";
-    EXPECT_GE(std::abs(textes[3].pts[0].y - textes[1].pts[0].y), textes[1].taille_px) << "a line holds the large value";
+    const primitive &nom = textes[0], &t1 = textes[1], &commentaire = textes[2], &note = textes[3];
+    EXPECT_NEAR(nom.pts[0].y, t1.pts[0].y, 0.5) << "name and its value on one baseline";
+    EXPECT_NEAR(commentaire.pts[0].y, note.pts[0].y, 0.5) << "comment and its value on one baseline";
+    /* Fonts of the display-less backend: ascent 0.8 em, descent 0.2 em. */
+    EXPECT_GE(commentaire.pts[0].y - nom.pts[0].y, 0.8 * commentaire.taille_px + 0.2 * t1.taille_px - 0.5)
+        << "the next line starts under the large value";
+}
+
+/* In columns each value is drawn in its own descriptor's value font, a row
+** as high as the largest of them and the heading as the largest label font. */
+TEST(RapportProduction, ARowTakesEachColumnsValueFont)
+{
+    std::vector<primitive> textes;
+    int32_t grande = 0;
+    qor_run r = lancer([&] {
+        fixture x("note", 2);
+        rapport_concept& t = entree(x.p, "table");
+        seulement(t, {"nom", "notice"});
+        t.options |= RC_EN_COLONNES;
+        rapport_descripteur& notice = t.descripteurs[1];
+        grande = notice.fonte_valeur.taille = 3 * notice.fonte_valeur.taille;
+        notice.fonte_libelle.taille = 2 * notice.fonte_libelle.taille;
+        gui_repondre_impression(1, 1, 1);
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_IMPRIMANTE), 1);
+        for (const auto& page : gui_pages_imprimees())
+            for (const primitive& pr : page)
+                if (pr.texte == "Name" || pr.texte == "Comment" || pr.texte == "T1" || pr.texte == "note" ||
+                    pr.texte == "T2")
+                    textes.push_back(pr);
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(textes.size(), 5u);
+    const primitive &nom = textes[0], &commentaire = textes[1], &t1 = textes[2], &note = textes[3], &t2 = textes[4];
+    EXPECT_EQ(note.police.taille, grande);
+    EXPECT_NEAR(nom.pts[0].y, commentaire.pts[0].y, 0.5) << "the titles on one baseline";
+    EXPECT_NEAR(t1.pts[0].y, note.pts[0].y, 0.5) << "a row on one baseline";
+    EXPECT_GE(std::abs(t2.pts[0].y - t1.pts[0].y), note.taille_px) << "a row holds its largest value";
+    EXPECT_GE(std::abs(t1.pts[0].y - nom.pts[0].y), commentaire.taille_px * 0.7) << "the heading holds its largest title";
+}
+
+/* A page that breaks inside a block goes on with the line that did not
+** fit: no two lines of a page share a baseline. */
+TEST(RapportProduction, APageBreakInsideABlockOverwritesNoLine)
+{
+    std::vector<std::vector<primitive>> pages;
+    qor_run r = lancer([&] {
+        fixture x("note", 40);
+        rapport_concept& t = entree(x.p, "table");
+        t.options |= RC_IMPRIME;
+        t.options &= ~uint32_t(RC_NOUVELLE_PAGE);
+        gui_repondre_impression(1, 1, 3);
+        EXPECT_EQ(rapport_produire(x.p, RAPPORT_IMPRIMANTE), 1);
+        pages = gui_pages_imprimees();
+    });
+    ASSERT_TRUE(r.corps_execute);
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t n = 0; n < pages.size(); ++n) {
+        std::vector<double> lignes;
+        double em = 0;
+        for (const primitive& pr : pages[n])
+            if (pr.texte == ":") lignes.push_back(pr.pts[0].y), em = pr.taille_px;
+        std::sort(lignes.begin(), lignes.end());
+        ASSERT_GT(lignes.size(), 10u);
+        for (size_t i = 1; i < lignes.size(); ++i)
+            EXPECT_GE(lignes[i] - lignes[i - 1], em) << "page " << n + 1 << " line " << i;
+    }
 }
 
 /* The text of a small report reaches the disk only when its file closes: a
