@@ -3,8 +3,10 @@
 ** separated, and to an RTF file written through the RTF writer; blocks and
 ** columns, the messages that end a run before any output, a cancelled save
 ** that leaves no file, a file that fails as it closes (no report, the old
-** one kept), long comments cut at the line width, and the page range of a
-** printed report.
+** one kept), long comments cut at the line width, the page range of a
+** printed report, and the printed layout: columns sharing the width, line
+** heights and baselines of blocks and rows, page breaks inside a block,
+** margins beyond any page.
 */
 #include "tests/modeller/modelfile/modelfile_test.h"
 
