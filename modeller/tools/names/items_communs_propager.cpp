@@ -27,6 +27,7 @@
 #include "platform/base/es.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
+#include "platform/base/str.h"
 #include "platform/base/sys_temps.h"
 
 #include <cstring>
@@ -64,13 +65,19 @@ struct valeur {
 
 bool egaux(const valeur& a, const valeur& b) { return bd_compare(ctx(), &a.v, &b.v) == 0; }
 
-/* 1 when a column of `table` other than `colonne` has `v` in attribute `a`. */
-bool table_a_deja(bd_base* base, const ii& table, const ii& colonne, const meta_attr* a, const valeur& v)
+/* 1 when a column of `table` other than `colonne` has `v` in attribute `a`;
+** `texte`, when given, is compared to each one's text letter case aside, as
+** the table holds its columns' names. */
+bool table_a_deja(bd_base* base, const ii& table, const ii& colonne, const meta_attr* a, const valeur& v,
+                  const std::string* texte)
 {
     for (const ii& c : ii_membres(base, &table, A("table", "les_colonne"))) {
         if (c.objet == colonne.objet) continue;
         valeur x(base, c, a);
-        if (!x.nul() && egaux(x, v)) return true;
+        if (x.nul()) continue;
+        if (texte ? str_compare(ctx(), ic::texte_de(base, c, a).c_str(), texte->c_str(), STR_SANS_CASSE, 0) == 0
+                  : egaux(x, v))
+            return true;
     }
     return false;
 }
@@ -113,7 +120,10 @@ void unique_propager(propagation* p, const ii& item, const ii& colonne, const ii
     valeur de_item(base, item, A("item_commun", attribut));
     valeur de_col(base, colonne, a);
     if (egaux(de_item, de_col)) return;
-    if ((nul_libre && de_item.nul()) || !table_a_deja(base, table, colonne, a, de_item)) {
+    bool nom = std::strcmp(attribut, "nom") == 0;
+    std::string texte = nom && !de_item.nul() ? ic::texte_de(base, item, A("item_commun", attribut)) : std::string();
+    if ((nul_libre && de_item.nul()) ||
+        !table_a_deja(base, table, colonne, a, de_item, nom && !de_item.nul() ? &texte : nullptr)) {
         bd_valeur v = de_item.copie(a);
         bdut_modifier(base, &colonne, a, &v);
     } else {

@@ -478,6 +478,23 @@ TEST(ItemsCommuns, PropagationCopiesDescriptorsAndReportsTheNamesATableHolds)
         bd_log_undo(b);
         EXPECT_EQ(propager_items_communs_executer(b, &m.projet, o), 0);
         EXPECT_EQ(valeur_texte(n.a, "colonne", "longueur"), "");
+
+        /* A table's column names differ in more than letter case: T2 holding
+        ** "note", REMARK cannot take the name NOTE. */
+        {
+            bd_log_garde t(b, "note");
+            colonne_ajouter(b, m, suivre(b, n.r, "colonne", "le_table"), "note", 30);
+            t.fin();
+        }
+        fic_script_ajouter("prop3.txt");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(propager_items_communs_executer(b, &m.projet, o), 1);
+        std::string dit = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(dit.find("Duplicates"), std::string::npos) << dit;
+        EXPECT_EQ(texte(b, n.r, "colonne", "nom"), "REMARK");
+        r = fichier_lire("prop3.txt");
+        EXPECT_NE(r.find("----- Common item \"NOTE\"\nName was not propagated to column \"REMARK, T2\" ["),
+                  std::string::npos) << r;
     });
     EXPECT_EQ(run.statut, 0);
 }
