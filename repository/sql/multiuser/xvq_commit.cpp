@@ -444,9 +444,30 @@ void db_xvq_vecteurs_perimer(xvq_contexte* s, bool appliquer)
     uint16_t avant = db_trans_get_flag_40(s);
     db_trans_set_flags(s, 64, 1);
     a_la_sortie remettre([&] { db_trans_set_flags(s, 64, avant ? 1 : 0); });
+    /* A refresh that opens a commit runs beside the ending transaction: a collection it holds
+    ** a version of, or of its owner, is dropped at the next refresh, not under it (its version
+    ** would be left naming a freed collection, and the rollback that follows a refused commit
+    ** walked it); so is one this session made, whose replacement is a write the open
+    ** transaction forbids at this level. */
+    const bool ouverte = db_brut<db_corps_trans>(s, s->trans_courante)->nb_open != 0;
+    auto versionne = [&](db_objet o) {
+        return o && db_est_objet(s, o) && db_pf_delta(db_obj_pfns(s, o)) && db_brut<db_corps_dob>(s, o)->hnext_in_vob != o;
+    };
+    std::vector<xvq_vecteur_perime> plus_tard;
     for (const xvq_vecteur_perime& p : v) {
         if (!db_est_objet(s, p.owner) || db_vob_non_charge(s, p.owner) || db_obj_statut(s, p.owner) == DB_DOB_DETRUIT)
             continue;
+        if (ouverte) {
+            db_objet actuel = 0;
+            if (!db_slot_get(s, p.slot, p.owner, &actuel)) actuel = 0;
+            const bool memoire = actuel && db_est_objet(s, actuel) &&
+                                 !db_class_is_a(s, db_obj_pfns(s, actuel)->classe, s->classes[XVC_VVEC]) &&
+                                 !db_class_is_a(s, db_obj_pfns(s, actuel)->classe, s->classes[XVC_VSVEC]);
+            if (memoire || versionne(p.owner) || versionne(actuel)) {
+                plus_tard.push_back(p);
+                continue;
+            }
+        }
         db_objet vec = db_slot_effacer_val(s, p.slot, p.owner);
         /* A collection this session made with its owner is memory's own and reads nothing from
         ** the tables: a collection that does takes its place, as a row read gives one. */
@@ -460,4 +481,5 @@ void db_xvq_vecteurs_perimer(xvq_contexte* s, bool appliquer)
         if (vec && db_est_objet(s, vec) && db_pf_delta(db_obj_pfns(s, vec)) && db_vob_non_charge(s, vec))
             db_brut<db_corps_dob>(s, vec)->hlob = p.membres;
     }
+    s->etat->vecteurs_perimes.insert(s->etat->vecteurs_perimes.end(), plus_tard.begin(), plus_tard.end());
 }

@@ -730,4 +730,62 @@ TEST_F(Partage, UneListeFaiteEnMemoireLueANouveauApresLeRafraichissement)
     data_base_liberer(a);
 }
 
+/* Both sessions hold a table's column list; B adds a column and commits, then A adds one: A's
+** commit meets B's change and is refused, and the rollback leaves A able to go on. */
+TEST_F(Partage, DeuxColonnesAjouteesALaMemeTableParLesDeuxSessions)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    bd_log_debut_nommer(a, "data");
+    ii p = creer(a, "projet", nullptr);
+    poser(a, p, "projet", "nom", "ventes");
+    ii m = modele(a, p, "logique");
+    ii u = creer(a, "user", &p);
+    poser(a, u, "user", "nom", "dbo");
+    ii t = creer(a, "table", &m);
+    poser(a, t, "table", "nom", "client");
+    lier(a, t, "table", "le_user", u);
+    ii c = creer(a, "colonne", &m);
+    lier(a, c, "colonne", "le_table", t);
+    poser(a, c, "colonne", "nom", "id");
+    fin(a);
+
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+    EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
+    bd_log_debut_nommer(b, "ajout b");
+    ii cb = creer(b, "colonne", &mb);
+    lier(b, cb, "colonne", "le_table", tb);
+    poser(b, cb, "colonne", "nom", "nom");
+    fin(b);
+
+    bd_log_debut_nommer(a, "ajout a");
+    ii ca = creer(a, "colonne", &m);
+    lier(a, ca, "colonne", "le_table", t);
+    poser(a, ca, "colonne", "nom", "ville");
+    int32_t code = 0;
+    try {
+        erreur_cadre cadre(ctx());
+        bd_log_fin2(a, 0);
+    } catch (const erreur_qor& e) {
+        code = e.code;
+        bd_log_rollback(a);
+    }
+    if (code) {
+        bd_log_rollback_refresh(a);
+        EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), (std::vector<std::string>{"id", "nom"}));
+    } else {
+        bd_log_rollback_refresh(b);
+        EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), (std::vector<std::string>{"id", "nom", "ville"}));
+    }
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
 } // namespace
