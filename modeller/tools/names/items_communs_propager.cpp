@@ -120,6 +120,8 @@ void unique_propager(propagation* p, const ii& item, const ii& colonne, const ii
     valeur de_item(base, item, A("item_commun", attribut));
     valeur de_col(base, colonne, a);
     if (egaux(de_item, de_col)) return;
+    /* An item without a name has none to give: the column's stays. */
+    if (!nul_libre && de_item.nul()) return;
     bool nom = std::strcmp(attribut, "nom") == 0;
     std::string texte = nom && !de_item.nul() ? ic::texte_de(base, item, A("item_commun", attribut)) : std::string();
     if ((nul_libre && de_item.nul()) ||

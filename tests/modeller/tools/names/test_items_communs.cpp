@@ -495,6 +495,24 @@ TEST(ItemsCommuns, PropagationCopiesDescriptorsAndReportsTheNamesATableHolds)
         r = fichier_lire("prop3.txt");
         EXPECT_NE(r.find("----- Common item \"NOTE\"\nName was not propagated to column \"REMARK, T2\" ["),
                   std::string::npos) << r;
+
+        /* An item without a name takes no column's name away. */
+        bd_log_undo(b);
+        {
+            bd_log_garde t(b, "sans nom");
+            bd_valeur nul{};
+            nul.type = attr("item_commun", "nom")->pmtype;
+            nul.flags = BD_VAL_NUL;
+            bdut_modifier(b, &n.note, attr("item_commun", "nom"), &nul);
+            entier_poser(b, n.r, "colonne", "longueur", 5);
+            t.fin();
+        }
+        fic_script_ajouter("prop4.txt");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(propager_items_communs_executer(b, &m.projet, o), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(texte(b, n.r, "colonne", "nom"), "REMARK");
+        EXPECT_EQ(valeur_texte(n.r, "colonne", "longueur"), "");      /* the rest still goes */
     });
     EXPECT_EQ(run.statut, 0);
 }
