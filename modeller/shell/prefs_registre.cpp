@@ -51,14 +51,16 @@ std::string nom_valeur(uint32_t numero)
 
 int charger_cle(uint32_t cle, void*)
 {
+    /* Only a text value ends with a zero: any other kind a hand-edited file
+    ** gives the key is skipped, like a value that cannot be read. */
     std::vector<char> tampon(260);
-    uint32_t taille = uint32_t(tampon.size());
-    int32_t r = registre_lire_valeur(cle, "", nullptr, tampon.data(), &taille);
+    uint32_t taille = uint32_t(tampon.size()), type = 0;
+    int32_t r = registre_lire_valeur(cle, "", &type, tampon.data(), &taille);
     while (r == REG_PLUS_DE_DONNEES) {
         tampon.resize(taille);
-        r = registre_lire_valeur(cle, "", nullptr, tampon.data(), &taille);
+        r = registre_lire_valeur(cle, "", &type, tampon.data(), &taille);
     }
-    if (r != REG_OK || !tampon[0]) return 0;
+    if (r != REG_OK || type != REG_TYPE_SZ || !tampon[0]) return 0;
     const char* p = tampon.data();
     while (*p >= '0' && *p <= '9') ++p;
     if (p == tampon.data() || !*p) return 0;

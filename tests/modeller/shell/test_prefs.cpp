@@ -162,6 +162,13 @@ TEST(Prefs, DamagedKeysAreSkippedAndTheRestIsLoaded)
         {"Z", "34;7"},
     };
     for (auto& c : cles) ASSERT_EQ(registre_ecrire_defaut(cle, c.nom, c.valeur), REG_OK);
+    /* A hand-edited file can give a key a default value that is no text: its
+    ** bytes carry no terminating zero, and a long run of them filled the buffer. */
+    std::string octets = "10;" + std::string(400, 'x');
+    hcle binaire = 0;
+    ASSERT_EQ(registre_creer_cle(cle, "Bin", &binaire), REG_OK);
+    ASSERT_EQ(registre_ecrire_valeur(binaire, "", REG_TYPE_BINAIRE, octets.data(), uint32_t(octets.size())), REG_OK);
+    registre_fermer_cle(binaire);
     registre_fermer_cle(cle);
     registre_vider();
     registre_oublier();
@@ -174,6 +181,7 @@ TEST(Prefs, DamagedKeysAreSkippedAndTheRestIsLoaded)
         EXPECT_EQ(prefs_lire(PREF_TEXTE, 34, t, sizeof t), PREFS_OK);
         EXPECT_STREQ(t, "7") << "keys after a damaged one are loaded";
         EXPECT_EQ(prefs_lire(PREF_TEXTE, 777, t, sizeof t), PREFS_INCONNU);
+        EXPECT_EQ(prefs_lire(PREF_TEXTE, 10, t, sizeof t), PREFS_INCONNU) << "a value that is no text is skipped";
         EXPECT_EQ(prefs_lire(PREF_TEXTE, PREF_MOT_DE_PASSE, t, sizeof t), PREFS_INCONNU);
     });
     EXPECT_EQ(r.statut, 0);
