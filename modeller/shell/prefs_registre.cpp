@@ -65,7 +65,7 @@ int charger_cle(uint32_t cle, void*)
     while (*p >= '0' && *p <= '9') ++p;
     if (p == tampon.data() || !*p) return 0;
     uint32_t numero = 0;
-    str_to_udint(qor_ctx(), &numero, std::string(static_cast<const char*>(tampon.data()), p).c_str());
+    if (str_to_udint(qor_ctx(), &numero, std::string(static_cast<const char*>(tampon.data()), p).c_str())) return 0;
     const char* valeur = str_next(qor_ctx(), p);
     if (numero == PREF_MOT_DE_PASSE && *valeur && !est_empreinte(valeur)) {
         registre_ecrire_valeur(cle, "", REG_TYPE_SZ, "", 1);

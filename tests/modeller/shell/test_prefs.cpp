@@ -159,6 +159,7 @@ TEST(Prefs, DamagedKeysAreSkippedAndTheRestIsLoaded)
         {"C", "no number"},             /* skipped */
         {"D\\E", "35;1"},               /* nested keys */
         {"Password", "16;in clear"},    /* a password in clear is dropped and blanked */
+        {"Big", "4294967296;y"},         /* a number past 32 bits: skipped, not wrapped */
         {"Z", "34;7"},
     };
     for (auto& c : cles) ASSERT_EQ(registre_ecrire_defaut(cle, c.nom, c.valeur), REG_OK);
@@ -182,6 +183,9 @@ TEST(Prefs, DamagedKeysAreSkippedAndTheRestIsLoaded)
         EXPECT_STREQ(t, "7") << "keys after a damaged one are loaded";
         EXPECT_EQ(prefs_lire(PREF_TEXTE, 777, t, sizeof t), PREFS_INCONNU);
         EXPECT_EQ(prefs_lire(PREF_TEXTE, 10, t, sizeof t), PREFS_INCONNU) << "a value that is no text is skipped";
+        t[0] = 0;
+        prefs_lire(PREF_TEXTE, 0, t, sizeof t);
+        EXPECT_STRNE(t, "y");
         EXPECT_EQ(prefs_lire(PREF_TEXTE, PREF_MOT_DE_PASSE, t, sizeof t), PREFS_INCONNU);
     });
     EXPECT_EQ(r.statut, 0);
