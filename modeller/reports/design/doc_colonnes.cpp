@@ -149,30 +149,51 @@ std::string nom_colonne(contexte_table& x, const es_rec& f, bool interface)
     return marque(x, f, "nom") + texte(interface ? f.colonne : f.colonne_bd, "colonne", "nom");
 }
 
+/* The domain's file, then its values.  Interface and database domains of
+** different names are compared entry by entry, so that only what the
+** database side lacks is marked; otherwise the domain name's mark stands for
+** all of them. */
 void valeurs_ecrire(contexte_table& x, const es_rec& f)
 {
     doc_params* p = x.p;
     const ii d = domaine(f.colonne);
-    const std::string m = marque_domaine(x, f, "nom");
+    const ii d_bd = x.ism && !x.perdu && !ii_est_nul(&f.colonne_bd) ? domaine(f.colonne_bd) : ii_nul();
+    const bool un_a_un = !ii_est_nul(&d) && !ii_est_nul(&d_bd) && texte(d, "domaine", "nom") != texte(d_bd, "domaine", "nom");
+    const std::string m = un_a_un ? std::string() : marque_domaine(x, f, "nom");
     if (ii_est_nul(&d)) {
         ecrire(p, m);
         return;
     }
     bool fichier = false;
     if (!est_nul(d, "domaine", "fichier_val")) {
-        ecrire(p, m + texte(d, "domaine", "fichier_val"));
+        const std::string fic = texte(d, "domaine", "fichier_val");
+        ecrire(p, (un_a_un ? (fic != texte(d_bd, "domaine", "fichier_val") ? "#" : "") : m) + fic);
         fichier = true;
     }
+    std::vector<std::string> valeurs_bd;
+    if (un_a_un)
+        for (const ii& v : membres(d_bd, "domaine", "les_valeur_dom")) valeurs_bd.push_back(texte(v, "valeur_dom", "valeur"));
+    std::vector<std::string> valeurs;
+    for (const ii& v : membres(d, "domaine", "les_valeur_dom")) valeurs.push_back(texte(v, "valeur_dom", "valeur"));
     bool premiere = true;
-    for (const ii& v : membres(d, "domaine", "les_valeur_dom")) {
+    for (const std::string& v : valeurs) {
         if (premiere && fichier) {
             ecrire_rtf(p, RTF_PAR);
             ecrire_rtf(p, RTF_PAR);
         } else if (!premiere) {
             ecrire_rtf(p, RTF_PAR);
         }
-        ecrire(p, m + texte(v, "valeur_dom", "valeur"));
+        const bool absente = std::find(valeurs_bd.begin(), valeurs_bd.end(), v) == valeurs_bd.end();
+        ecrire(p, (un_a_un ? (absente ? "#" : "") : m) + v);
         premiere = false;
+    }
+    /* No value here while the database's domain has some: one mark says so. */
+    if (un_a_un && valeurs.empty() && !valeurs_bd.empty()) {
+        if (fichier) {
+            ecrire_rtf(p, RTF_PAR);
+            ecrire_rtf(p, RTF_PAR);
+        }
+        ecrire(p, "#");
     }
 }
 

@@ -4,7 +4,8 @@
 ** action whose cells carry symbols, a query action hiding a column, a
 ** constraint checked by a precondition, and a user symbol.  The RTF text of
 ** both kinds is read back: section titles, the analysed column symbols,
-** the navigation and the references.  A document the disk refuses keeps
+** the navigation, the references and the interface's difference marks on
+** domain values.  A document the disk refuses keeps
 ** the older file.
 */
 #include "tests/modeller/reports/design/documents_test.h"
@@ -172,6 +173,52 @@ TEST(DocGenerer, TheInterfaceSpecificationModelDescribesWindowsAndNavigation)
     EXPECT_NE(rtf.find("Data Block T2 of description type."), std::string::npos);
     EXPECT_NE(rtf.find("3. DATA SPECIFICATIONS"), std::string::npos);
     EXPECT_NE(rtf.find("Interface Composition and Behavior"), std::string::npos) << "the section's footer";
+}
+
+/* An interface column whose domain is not its database column's: the file
+** and each value are weighed against the database domain's, and only what
+** that domain lacks is marked; a domain without values facing one with
+** values gets a single mark. */
+TEST(DocGenerer, InterfaceValuesAreMarkedOnlyWhereTheDatabaseDomainLacksThem)
+{
+    std::string rtf;
+    qor_run r = lancer([&] {
+        module x = module_creer();
+        bd_base* b = x.m.base;
+        const ii c1 = colonne(b, x.t1, "C1"), c1_bd = colonne(b, x.t2, "C1");
+        const ii c2 = colonne(b, x.t1, "C2"), c2_bd = colonne(b, x.t2, "C2");
+        bd_log_garde t(b, "domains");
+        auto domaine = [&](const char* nom, const char* fichier, std::initializer_list<const char*> valeurs) {
+            ii d{};
+            bdut_add(b, &d, mf::comp("domaine"));
+            lier(b, d, "domaine", "le_projet", x.m.projet);
+            texte_poser(b, d, "domaine", "nom", nom);
+            if (fichier) texte_poser(b, d, "domaine", "fichier_val", fichier);
+            for (const char* v : valeurs) {
+                ii o{};
+                bdut_add(b, &o, mf::comp("valeur_dom"));
+                lier(b, o, "valeur_dom", "le_domaine", d);
+                lier(b, o, "valeur_dom", "le_projet", x.m.projet);
+                texte_poser(b, o, "valeur_dom", "valeur", v);
+            }
+            return d;
+        };
+        lier(b, c1, "colonne", "le_domaine", domaine("SCREEN_COLOUR", "colours.txt", {"red", "teal"}));
+        lier(b, c1_bd, "colonne", "le_domaine", domaine("COLOUR", "colours.txt", {"red", "blue"}));
+        lier(b, c2, "colonne", "le_domaine", domaine("SCREEN_SIZE", "sizes.txt", {}));
+        lier(b, c2_bd, "colonne", "le_domaine", domaine("SIZE", "sizes.txt", {"S", "M"}));
+        lier(b, x.t1, "table", "le_table_su", x.t2);
+        lier(b, c1, "colonne", "le_colonne_su", c1_bd);
+        lier(b, c2, "colonne", "le_colonne_su", c2_bd);
+        t.fin();
+        rtf = generer(x, LISTE_DOC_ISM, "marques.rtf");
+    });
+    ASSERT_TRUE(r.corps_execute);
+    EXPECT_NE(rtf.find("#SCREEN_COLOUR"), std::string::npos) << "the domain names differ";
+    EXPECT_NE(rtf.find("colours.txt\\par \\par red\\par #teal"), std::string::npos)
+        << "the same file and a value both domains hold are not marked";
+    EXPECT_EQ(rtf.find("#colours.txt"), std::string::npos);
+    EXPECT_NE(rtf.find("sizes.txt\\par \\par #"), std::string::npos) << "no values facing values: one mark";
 }
 
 /* A document the disk refuses as it closes is no document: the older file
