@@ -167,6 +167,8 @@ void erreurs_ecrire(bd_base* base, es_flux* flux, const meta_attr* const*)
     if (!log) return;
     const meta_attr* avec_schema[] = {shell::attr("represent", "nom"), shell::attr("projet", "nom"), nullptr};
     const meta_attr* sans_schema[] = {shell::attr("projet", "nom"), nullptr};
+    /* A group opens where the schema changes: the records of no schema
+    ** before the first one (a project's) stand under no header. */
     bool ecrit = false, premier_groupe = true;
     ii role_precedent{II_NUL, bd_type_ii(), 0, 0};
     const meta_comp* concept_precedent = nullptr;
@@ -174,7 +176,7 @@ void erreurs_ecrire(bd_base* base, es_flux* flux, const meta_attr* const*)
         bd_erreur e = *static_cast<const bd_erreur*>(vec_get_ptr(ctx, log, i));
         ii role{};
         int classe = erreur_classer(base, &e, &role);
-        if (erreurs_regroupement && (premier_groupe || !memes(role, role_precedent))) {
+        if (erreurs_regroupement && !memes(role, role_precedent)) {
             if (!premier_groupe) es_ecrire_fmt(ctx, flux, "$n");
             uint32_t no = 0;
             std::string chemin;

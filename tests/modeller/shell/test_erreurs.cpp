@@ -100,6 +100,27 @@ TEST(Erreurs, TheStartingSchemasErrorsHideThoseOfTheSchemasItPropagatedTo)
         EXPECT_NE(la, std::string::npos) << texte;
         EXPECT_NE(lb, std::string::npos) << texte;
         EXPECT_LT(la, lb);
+        bd_log_rollback(b);
+
+        /* An error of no schema (its project's) opens no group of its own. */
+        bd_log_debut_nommer(b, "Errors");
+        bd_log_add_err_warn(b, 0, BD_ERR_NUL, &s.projet, shell::comp("projet"), shell::attr("projet", "nom"), nullptr,
+                            nullptr, 0, 0);
+        erreur(b, table(b, s.a, "ta"));
+        erreurs_trier(b, nullptr, nullptr);
+        es_ouvrir2(qor_ctx(), nullptr, &flux, ES_MEMOIRE, 0, nullptr, nullptr);
+        erreurs_ecrire(b, &flux, nullptr);
+        texte = es_get_texte(&flux);
+        es_abandonner(qor_ctx(), &flux);
+        EXPECT_EQ(texte.find("schema (0"), std::string::npos) << texte;
+        EXPECT_NE(texte.find("Errors occurring in schema (1):"), std::string::npos) << texte;
+        bd_log_rollback(b);
+
+        bd_log_debut_nommer(b, "Errors");
+        ta = table(b, s.a, "ta");
+        tb = table(b, s.b, "tb");
+        erreur(b, tb);
+        erreur(b, ta);
 
         /* Shown to the user, only the starting schema's error is left. */
         erreurs_preparer();
