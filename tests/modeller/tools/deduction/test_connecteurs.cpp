@@ -155,3 +155,37 @@ TEST(DeductionConnecteurs, ARootFamilySixTargetLetsASerialParentHaveAnIntChild)
     });
     EXPECT_TRUE(run.corps_execute);
 }
+
+/* A unique index on the child's columns becomes the foreign key itself, and
+** a second run finds every link in place: no key or connector twice. */
+TEST(DeductionConnecteurs, AnIndexCombinationIsAdoptedAndASecondRunAddsNothing)
+{
+    qor_run run = lancer([&] {
+        schema_deduction s;
+        {
+            bd_log_garde g(s.b, "schema");
+            s.table("P", {"A:INT", "B:INT"});
+            s.cle("P", 0, 0, {"A", "B"});
+            s.table("C1", {"ID:INT", "B:INT", "A:INT"});
+            s.cle("C1", 0, 0, {"ID"});
+            s.index("C1", "IX", {"A", "B"});
+            s.table("C2", {"ID:INT", "A:INT", "B:INT"});
+            s.cle("C2", 0, 0, {"ID"});
+            g.fin();
+        }
+        EXPECT_EQ(deduire(s, options(false, true, false)).first, 1);
+        EXPECT_EQ(s.etrangeres("C1"), std::vector<std::string>{"A,B>P"});
+        EXPECT_TRUE(s.cles("C1", 3).empty()) << "the index's combination is the foreign key";
+        EXPECT_EQ(s.etrangeres("C2"), std::vector<std::string>{"A,B>P"});
+        const std::vector<std::string> noms = s.connecteurs();
+        EXPECT_EQ(noms, (std::vector<std::string>{"D_C-1", "D_C-2"}));
+
+        auto [r, rapport] = deduire(s, options(false, true, false));
+        EXPECT_EQ(r, 1);
+        EXPECT_TRUE(contient(rapport, "Foreign keys deduced: 0\n")) << rapport;
+        EXPECT_EQ(s.connecteurs(), noms);
+        EXPECT_EQ(s.etrangeres("C1"), std::vector<std::string>{"A,B>P"});
+        EXPECT_EQ(s.etrangeres("C2"), std::vector<std::string>{"A,B>P"});
+    });
+    EXPECT_TRUE(run.corps_execute);
+}
