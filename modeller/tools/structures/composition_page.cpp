@@ -37,6 +37,7 @@
 #include "platform/base/vec.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace st;
 
@@ -168,11 +169,16 @@ bool differe(fenetre f, const page_compo* p)
            int(sous_structure_choisie(f)) != p->etat.sous_structure;
 }
 
-void boutons_maj(fenetre f, page_compo* p)
+bool noms_verifier(fenetre f, page_compo* p)
 {
     std::string nom = couper(item(f, I_NOM)), ref = couper(item(f, I_REF));
     p->noms_valides = valid_ident(ctx(), nom.c_str()) && (ref.empty() || valid_ident(ctx(), ref.c_str()));
-    if (!p->noms_valides) {
+    return p->noms_valides;
+}
+
+void boutons_maj(fenetre f, page_compo* p)
+{
+    if (!noms_verifier(f, p)) {
         dlg_enable_item(f, I_AJOUTER, 0);
         dlg_enable_item(f, I_MODIFIER, 0);
     } else if (p->charge) {
@@ -204,8 +210,11 @@ void charger(fenetre f, page_compo* p)
     p->etat.reference = ref;
     dlg_enable_item(f, I_MODIFIER, 0);
     dlg_enable_item(f, I_AJOUTER, 1);
+    /* The fields now hold the loaded names: a kind chosen alone is a change Modify must take. */
+    bool valides = noms_verifier(f, p);
     if (p->ref_tape && !rempli) {
-        boutons_maj(f, p);
+        if (valides) dlg_enable_item(f, I_MODIFIER, 1);
+        else dlg_enable_item(f, I_AJOUTER, 0);
     }
     bool propre = sous_struct_genre(b, &l.composant) == SS_GENRE_PROPRE;
     dlg_enable_item(f, I_DANS, propre);
@@ -313,7 +322,8 @@ struct point_insertion {
     uint32_t sequence = 0;
 };
 
-point_insertion insertion(fenetre f, page_compo* p)
+/* `avec_sequence` false: the parent alone (the pickers append), no sibling renumbered. */
+point_insertion insertion(fenetre f, page_compo* p, bool avec_sequence = true)
 {
     bd_base* b = base_de(f);
     point_insertion pi;
@@ -329,7 +339,7 @@ point_insertion insertion(fenetre f, page_compo* p)
     }
     pi.parent = parent_de(b, l.composant);
     int32_t fin = fin_bloc(p, p->courant);
-    if (fin + 1 < int32_t(p->lignes.size()) && p->lignes[size_t(fin + 1)].profondeur == l.profondeur)
+    if (avec_sequence && fin + 1 < int32_t(p->lignes.size()) && p->lignes[size_t(fin + 1)].profondeur == l.profondeur)
         pi.sequence = sequence_entre(b, &pi.parent, &l.composant, &p->lignes[size_t(fin + 1)].composant);
     return pi;
 }
@@ -407,7 +417,7 @@ void ajouter(fenetre f, page_compo* p)
 void inserer_choisis(fenetre f, page_compo* p, const std::vector<ii>& choisis)
 {
     bd_base* b = base_de(f);
-    ii parent = insertion(f, p).parent;
+    ii parent = insertion(f, p, false).parent;
     ii projet_noeud{};
     lien(b, &parent, A("noeud_struct", "le_projet"), &projet_noeud);
     for (const ii& o : choisis) {
@@ -442,6 +452,14 @@ void inserer_choisis(fenetre f, page_compo* p, const std::vector<ii>& choisis)
     }
 }
 
+/* The pickers list the occurrences of the page's project: it is their query's input. */
+bd_valeur projet_arg(const page_compo* p)
+{
+    bd_valeur v{};
+    std::memcpy(&v, &p->projet, sizeof p->projet);
+    return v;
+}
+
 void choisir_plusieurs(fenetre f, page_compo* p, bool structures)
 {
     occ_liste_descripteur d{};
@@ -449,8 +467,9 @@ void choisir_plusieurs(fenetre f, page_compo* p, bool structures)
     d.comp_entree = shell::comp("projet");
     d.lien = A("projet", structures ? "les_structure" : "les_item_commun");
     d.lignes = shell::comp(structures ? "structure" : "item_commun");
+    bd_valeur arg = projet_arg(p);
     hmem v = 0;
-    if (!selection_n_dlg(&v, &d, {}) || !v) return;
+    if (!selection_n_dlg(&v, &d, {&arg}) || !v) return;
     std::vector<ii> choisis;
     for (uint32_t i = 0; i < vec_get_nb(ctx(), v); ++i) choisis.push_back(*static_cast<ii*>(vec_get_ptr(ctx(), v, i)));
     vec_liberer(ctx(), v);
@@ -465,8 +484,9 @@ void choisir_un(fenetre f, page_compo* p)
     d.comp_entree = shell::comp("projet");
     d.lien = A("projet", structures ? "les_structure" : "les_item_commun");
     d.lignes = shell::comp(structures ? "structure" : "item_commun");
+    bd_valeur arg = projet_arg(p);
     ii o{};
-    if (!selection_un_dlg(&o, &d, {}) || ii_est_nul(&o)) return;
+    if (!selection_un_dlg(&o, &d, {&arg}) || ii_est_nul(&o)) return;
     std::string nom = texte(base_de(f), &o, A(structures ? "structure" : "item_commun", "nom"));
     item_set(f, I_REF, nom);
     item_set(f, I_REF_AUTO, nom);

@@ -5,7 +5,8 @@
 ** without an owner is destroyed (an interrupted creation leaves no orphan),
 ** a new component gets its flags, connectivity defaults and sequence, and
 ** hierarchical names follow renames and moves, one level a trigger pass,
-** down the whole tree.  Maintenance stays still while the dictionary
+** down the whole tree; a component that changes kind closes its open
+** description page, which shows the other kind's fields.  Maintenance stays still while the dictionary
 ** synchronisation runs, as the stamps do: what it loads is already whole.
 ** The triggers are registered once, when the concept `structure` receives
 ** event 1, and live until the run ends; the dispatch then registers the
@@ -129,6 +130,11 @@ void trig_sous_struct_place(trig_appel* t)
     hierar_suivre(t->base, t->occurrence);
 }
 
+void trig_categorie(trig_appel* t)
+{
+    sous_struct_desc_fermer(t->occurrence);
+}
+
 bool g_inscrits = false, g_unif = false;
 
 void oublier() { g_inscrits = g_unif = false; }
@@ -167,6 +173,7 @@ int trig_structures_init(intptr_t evenement)
     cpt::trig_enregistrer(0x5288, &trig_sequence, {}, {"sous_struct.sequence"});
     cpt::trig_enregistrer(0x5088, &trig_sous_struct_place, {},
                           {"sous_struct.le_noeud_struct_pere", "sous_struct.categorie", "sous_struct.nom"});
+    cpt::trig_enregistrer(0x5008, &trig_categorie, {}, {"sous_struct.categorie"});
     return 1;
 }
 

@@ -13,6 +13,7 @@
 ** the slots are the run's, so one such operation runs at a time.
 **
 ** Interface (structures.h):  structure_desc_page, sous_struct_desc_page;
+**             (structures_int.h) sous_struct_desc_fermer;
 **             ecran_modifier_ss, bound by name at start-up
 ** Calls:      modeller/screens (the engine's record and the generic modify), modeller/behaviour,
 **             repository/api
@@ -30,7 +31,9 @@
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace st;
 
@@ -228,6 +231,10 @@ int structure_desc_page(fenetre page, fen_evt* e)
 
 namespace {
 
+/* The open description pages of components: the one whose component
+** changes kind shows the other kind's fields, so it is closed. */
+std::vector<fenetre> g_desc_pages;
+
 void desc_adapter(fenetre page)
 {
     bd_base* b = ecran_db_get(page);
@@ -251,8 +258,26 @@ void desc_adapter(fenetre page)
 
 int sous_struct_desc_page(fenetre page, fen_evt* e)
 {
+    if (e->w[0] == EV_DETRUIRE) {
+        g_desc_pages.erase(std::remove(g_desc_pages.begin(), g_desc_pages.end(), page), g_desc_pages.end());
+        return ecran_page_exec(page, e);
+    }
     if (e->w[0] != EV_CREER && e->w[0] != 1002) return ecran_page_exec(page, e);
     int r = ecran_page_exec(page, e);
+    if (e->w[0] == EV_CREER && std::find(g_desc_pages.begin(), g_desc_pages.end(), page) == g_desc_pages.end())
+        g_desc_pages.push_back(page);
     desc_adapter(page);
     return r;
+}
+
+void sous_struct_desc_fermer(const ii* ss)
+{
+    /* A copy: closing a page takes it out of the list. */
+    std::vector<fenetre> pages = g_desc_pages;
+    for (fenetre f : pages) {
+        if (!fen_existe(f)) continue;
+        ii occ{};
+        ecran_table_principale(f, &occ);
+        if (egaux(occ, *ss)) dlg_terminer(f);
+    }
 }

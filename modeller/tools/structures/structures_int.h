@@ -4,7 +4,7 @@
 ** Interface:  st::A, st::texte, st::texte_ecrire, st::entier, st::entier_ecrire, st::nul,
 **             st::lien, st::lier, st::delier, st::enfants, st::message, st::question,
 **             st::noeud_creer, st::ligne_hierar, st::valeur_texte, st::egaux, LISTE_STRUCTURES,
-**             structures_dates_enregistrer
+**             structures_dates_enregistrer, sous_struct_desc_fermer
 */
 #pragma once
 
@@ -59,6 +59,9 @@ ii noeud_creer(bd_base* base, const ii* projet, const std::string& nom_hierar);
 std::string ligne_hierar(bd_base* base, const std::string& parent, const std::string& nom, uint32_t categorie);
 
 }  // namespace st
+
+/* Closes the open description pages of that component (its kind changed). */
+void sous_struct_desc_fermer(const ii* ss);
 
 /* The date stamps of structures and components, registered once a run
 ** (structures_dates.cpp); they live until the run ends. */

@@ -301,3 +301,106 @@ TEST(CompositionPage, ComponentScreenRefusesASiblingsName)
         ecran_liberer(h);
     });
 }
+
+TEST(CompositionPage, KindChangedByItsRadioAloneAndATypedReferenceOnLoad)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, code{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            code = composant(b, m, racine(b, order), "CODE", SS_ELEMENT);
+            composant(b, m, racine(b, order), "DATE", SS_ELEMENT);
+            g.fin();
+        }
+        page_ouverte p = ouvrir(order);
+        ASSERT_NE(p.f, 0);
+        /* Nothing typed: the loaded names are the fields', and the kind alone is a change. */
+        simul_liste_choisir(p.f, I_LISTE, 0);
+        EXPECT_FALSE(dlg_est_actif_item(p.f, I_MODIFIER));
+        simul_presser(p.f, I_SOUS);
+        EXPECT_TRUE(dlg_est_actif_item(p.f, I_MODIFIER));
+        simul_presser(p.f, I_MODIFIER);
+        EXPECT_EQ(st::entier(b, &code, attr("sous_struct", "categorie")), uint32_t(SS_SOUS_STRUCTURE));
+
+        /* A reference typed while nothing was loaded offers Modify on the element loaded next. */
+        liste_select(p.f, I_LISTE, -1, 0);
+        fen_evt e;
+        e.w[0] = EV_LISTE_SELECTION;
+        e.w[1] = I_LISTE;
+        fm_send(p.f, &e);
+        simul_saisir(p.f, I_REF, "PRICE");
+        simul_liste_choisir(p.f, I_LISTE, 1);
+        EXPECT_EQ(dlg_libelle(p.f, I_NOM), "DATE");
+        EXPECT_EQ(dlg_libelle(p.f, I_REF), "PRICE");
+        EXPECT_TRUE(dlg_est_actif_item(p.f, I_MODIFIER));
+        ecran_liberer(p.h);
+    });
+}
+
+TEST(CompositionPage, PickedItemsOfTheProjectAreAppendedLeavingTheSiblingsSequences)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, prix{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            composant(b, m, racine(b, order), "A", SS_ELEMENT, 10);
+            composant(b, m, racine(b, order), "B", SS_ELEMENT, 11);
+            item_commun_trouver_creer(b, &m.projet, "PRICE", &prix);
+            g.fin();
+        }
+        page_ouverte p = ouvrir(order);
+        ASSERT_NE(p.f, 0);
+        simul_liste_choisir(p.f, I_LISTE, 0);
+        EXPECT_EQ(dlg_get_choix(p.f, I_APRES, I_DANS), I_APRES);
+        /* The picker lists the project's common items. */
+        gui_repondre_dialogue([](fenetre dlg) {
+            EXPECT_EQ(liste_get_nb(dlg, 4), 1);
+            simul_liste_choisir(dlg, 4, 0);
+            simul_presser(dlg, 1);
+        });
+        simul_presser(p.f, 12);
+        EXPECT_EQ(fils(b, racine(b, order)), (std::vector<std::string>{"A:10", "B:11", "PRICE:21"}));
+        EXPECT_EQ(rangees(p.f), (std::vector<std::string>{"1 A", "1 B", "1 PRICE [PRICE]"}));
+        ecran_liberer(p.h);
+    });
+}
+
+TEST(CompositionPage, AComponentsDescriptionPageClosesWhenItsKindChanges)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, x{}, y{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            x = composant(b, m, racine(b, order), "X", SS_ELEMENT);
+            y = composant(b, m, racine(b, order), "Y", SS_ELEMENT);
+            g.fin();
+        }
+        const meta_ecran* e = ecran_ecran_defaut(mf::comp("sous_struct"));
+        ASSERT_NE(e, nullptr);
+        hmem hx = 0, hy = 0;
+        ecran_ouvrir(&hx, appli()->bureau, e, nullptr, {{ecran_table_primaire(e), 1, &x}});
+        ecran_ouvrir(&hy, appli()->bureau, e, nullptr, {{ecran_table_primaire(e), 1, &y}});
+        ecran_vue vx{}, vy{};
+        ASSERT_TRUE(hx && ecran_donnees_lire(hx, &vx));
+        ASSERT_TRUE(hy && ecran_donnees_lire(hy, &vy));
+        ASSERT_EQ(page_no_ress_get(vx.fenetre_page), 8361);
+        {
+            bd_log_garde g(b, "kind");
+            entier_poser(b, x, "sous_struct", "categorie", SS_SOUS_STRUCTURE);
+            g.fin();
+        }
+        EXPECT_FALSE(fen_existe(vx.fenetre_page));
+        EXPECT_TRUE(fen_existe(vy.fenetre_page)) << "another component's page stays";
+        ecran_liberer(hx);
+        ecran_liberer(hy);
+    });
+}
