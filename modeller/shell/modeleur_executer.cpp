@@ -26,6 +26,9 @@
 #include "platform/base/gui/menu.h"
 #include "platform/base/str_fmt.h"
 
+#include <exception>
+#include <new>
+
 namespace {
 
 meta_modele* g_mm = nullptr;
@@ -168,6 +171,15 @@ void desktop_boucle(fenetre bureau, appli_descripteur* d)
             break;
         } catch (const erreur_qor& e) {
             erreur_montrer_et_continuer(cadre, e);
+            fen_top_base_activer();
+        } catch (const std::bad_alloc&) {
+            /* A command that runs out of memory, or meets another failure of
+            ** the standard library, fails as a code would: leaving the loop
+            ** would end the program with the user's models unsaved. */
+            erreur_montrer_et_continuer(cadre, erreur_qor(ERR_MEMOIRE, "", "", std::source_location::current()));
+            fen_top_base_activer();
+        } catch (const std::exception& x) {
+            erreur_montrer_et_continuer(cadre, erreur_qor(ERR_PRECONDITION, x.what(), "", std::source_location::current()));
             fen_top_base_activer();
         }
     }

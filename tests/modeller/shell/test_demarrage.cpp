@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -119,24 +120,44 @@ int proc_en_echec(fenetre f, fen_evt* e)
     return fen_defaut(f, e);
 }
 
+/* A command that runs out of memory in the standard library, or meets any
+** other failure of it, fails as a code would. */
+int proc_sans_memoire(fenetre f, fen_evt* e)
+{
+    if (e->w[0] == EV_COMMANDE) throw std::bad_alloc();
+    return fen_defaut(f, e);
+}
+
+int proc_longueur(fenetre f, fen_evt* e)
+{
+    if (e->w[0] == EV_COMMANDE) throw std::length_error("vector too long 4344");
+    return fen_defaut(f, e);
+}
+
 TEST(Demarrage, AnErrorInTheMessageLoopIsShownOnceAndTheLoopGoesOn)
 {
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    qor_run r = qor_lancer({}, [] {
-        fenetre f = 0;
-        fen_creer(qor_ctx(), &f, appli()->bureau, &proc_en_echec, 0, nullptr);
-        fen_evt e;
-        e.w[0] = EV_COMMANDE;
-        e.w[1] = 9999;
-        fm_poster(f, e);
-    });
-    testing::internal::GetCapturedStdout();
-    std::string erreurs = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(r.statut, 0);
-    EXPECT_EQ(compter(erreurs, "4343"), 1u) << erreurs;
-    EXPECT_EQ(std::count(r.journal.begin(), r.journal.end(), "fen_boucle"), 2) << "the loop was entered again";
-    EXPECT_EQ(r.blocs_restants, 0u);
+    struct cas {
+        fen_proc proc;
+        const char* texte;
+    } cas_[] = {{&proc_en_echec, "4343"}, {&proc_sans_memoire, "out of memory"}, {&proc_longueur, "4344"}};
+    for (const cas& c : cas_) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        qor_run r = qor_lancer({}, [&] {
+            fenetre f = 0;
+            fen_creer(qor_ctx(), &f, appli()->bureau, c.proc, 0, nullptr);
+            fen_evt e;
+            e.w[0] = EV_COMMANDE;
+            e.w[1] = 9999;
+            fm_poster(f, e);
+        });
+        testing::internal::GetCapturedStdout();
+        std::string erreurs = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r.statut, 0) << c.texte;
+        EXPECT_EQ(compter(erreurs, c.texte), 1u) << erreurs;
+        EXPECT_EQ(std::count(r.journal.begin(), r.journal.end(), "fen_boucle"), 2) << c.texte << ": the loop was entered again";
+        EXPECT_EQ(r.blocs_restants, 0u) << c.texte;
+    }
 }
 
 TEST(Demarrage, OnTheQtBackendTheDesktopShowsItsMenuBarAndTheRunEndsCleanly)
