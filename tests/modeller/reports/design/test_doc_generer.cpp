@@ -4,16 +4,18 @@
 ** action whose cells carry symbols, a query action hiding a column, a
 ** constraint checked by a precondition, and a user symbol.  The RTF text of
 ** both kinds is read back: section titles, the analysed column symbols,
-** the navigation, the references and the interface's difference marks on
-** domain values.  A document the disk refuses keeps
-** the older file.
+** the navigation, the references, the interface's difference marks on
+** domain values, the column tables' cell widths and a header's columns.  A
+** document the disk refuses keeps the older file.
 */
 #include "tests/modeller/reports/design/documents_test.h"
 
 #include "modeller/reports/design/documents.h"
+#include "modeller/reports/rtf.h"
 #include "platform/base/fic.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <strings.h>
@@ -219,6 +221,78 @@ TEST(DocGenerer, InterfaceValuesAreMarkedOnlyWhereTheDatabaseDomainLacksThem)
         << "the same file and a value both domains hold are not marked";
     EXPECT_EQ(rtf.find("#colours.txt"), std::string::npos);
     EXPECT_NE(rtf.find("sizes.txt\\par \\par #"), std::string::npos) << "no values facing values: one mark";
+}
+
+namespace {
+
+/* The right edges (twips) of the row of `rtf` whose cells hold `contenu`,
+** after `apres`. */
+std::vector<int32_t> bords(const std::string& rtf, const std::string& apres, const std::string& contenu)
+{
+    const size_t debut = rtf.find(apres);
+    const size_t cellules = debut == std::string::npos ? debut : rtf.find(contenu, debut);
+    const size_t ligne = cellules == std::string::npos ? cellules : rtf.rfind("\\trowd", cellules);
+    std::vector<int32_t> v;
+    if (ligne == std::string::npos) return v;
+    for (size_t i = rtf.find("\\cellx", ligne); i < cellules; i = rtf.find("\\cellx", i + 1))
+        v.push_back(int32_t(std::strtol(rtf.c_str() + i + 6, nullptr, 10)));
+    return v;
+}
+
+}  // namespace
+
+/* The detailed specifications' cells follow the columns chosen: all of them
+** the list's group; fewer than 7 equal columns; 7 or more the names and the
+** values 3000 wide and the others sharing the rest. */
+TEST(DocGenerer, ColumnTablesShareThePageWidthByTheColumnsChosen)
+{
+    const auto t = [](std::initializer_list<int32_t> v) {
+        std::vector<int32_t> r;
+        for (int32_t x : v) r.push_back(x == 17600 ? 12240 - 2 * rtf_vers_twips(2000) : rtf_vers_twips(x));
+        return r;
+    };
+    struct cas {
+        const char* nom;
+        std::vector<uint32_t> exclues;   /* ADM rows 13 to 21 left out */
+        std::vector<int32_t> attendus;
+    };
+    const cas table[] = {
+        {"all nine: group 70", {}, t({2500, 5000, 7500, 9000, 10250, 11600, 13100, 14600, 17600})},
+        {"name, length, values: equal", {14, 15, 17, 18, 19, 20}, t({5866, 11732, 17598})},
+        {"all but coded name", {14}, t({3000, 6000, 7720, 9440, 11160, 12880, 14600, 17600})},
+    };
+    for (const cas& c : table) {
+        std::string rtf;
+        qor_run r = lancer([&] {
+            module x = module_creer();
+            rtf = generer(x, LISTE_DOC_ADM, "largeurs.rtf", [&](doc_params* p) {
+                for (uint32_t l : c.exclues) p->sections[l].inclus = 0;
+            });
+        });
+        ASSERT_TRUE(r.corps_execute) << c.nom;
+        EXPECT_EQ(bords(rtf, "The detailed column specifications are:", "Column Name"), c.attendus) << c.nom;
+    }
+}
+
+/* A code without a column mark writes everything in the left column; an
+** excluded footer leaves only the header group. */
+TEST(DocGenerer, AHeaderWithoutColumnMarksStaysLeftAndAnExcludedFooterIsNotWritten)
+{
+    std::string rtf;
+    qor_run r = lancer([&] {
+        module x = module_creer();
+        rtf = generer(x, LISTE_DOC_ADM, "bandeau.rtf", [](doc_params* p) {
+            p->entete_code = "\"Page \"p";
+            p->sections[45].inclus = 0;   /* Footer */
+        });
+    });
+    ASSERT_TRUE(r.corps_execute);
+    EXPECT_NE(rtf.find("{\\header"), std::string::npos);
+    EXPECT_EQ(rtf.find("{\\footer"), std::string::npos);
+    const size_t h = rtf.find("{\\header");
+    const size_t fin = rtf.find("\\par }", h);
+    ASSERT_NE(fin, std::string::npos);
+    EXPECT_NE(rtf.substr(h, fin - h).find("Page \\chpgn \\tab \\tab "), std::string::npos) << rtf.substr(h, fin - h);
 }
 
 /* A document the disk refuses as it closes is no document: the older file
