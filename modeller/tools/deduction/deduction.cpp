@@ -311,11 +311,14 @@ void cles_candidates_collecter(etat* e)
         c.index = index;
         c.cle = cle;
         c.table = suivre(base, cle, m().k_table);
-        /* The category as the user reads it: the display name of its value. */
+        /* The category as the user reads it: the display name of its value.  Without
+        ** a name for it the number shows, and the reverse engineerings write a
+        ** clustered index as 1. */
         valeur cat(base, index, m().i_categorie);
         char categorie[256] = "";
         if (!cat.nul()) valeur_afficher_formater(base, categorie, sizeof categorie, m().i_categorie, cat.p(), 0, &index);
-        c.cluster = std::strlen(categorie) >= 7 && str_compare(qor_ctx(), categorie, "Cluster", 1, 7) == 0;
+        c.cluster = (std::strlen(categorie) >= 7 && str_compare(qor_ctx(), categorie, "Cluster", 1, 7) == 0) ||
+                    std::strcmp(categorie, "1") == 0;
         c.nb_colonnes = uint32_t(cols.size());
         e->candidates.push_back(c);
     }

@@ -39,6 +39,15 @@ TEST(DeductionCles, KeysFollowFromTheShapesOfIndexesAndColumns)
              s.index("T", "X2", {"A", "B"});
          },
          true, false, {{"T", {"0:C"}}}},
+        {"a clustered index is the key whatever the scores",
+         [](schema_deduction& s, deduction_options&) {
+             s.table("T", {"A", "B", "C"});
+             s.index("T", "X1", {"C"});
+             /* The reverse engineerings write a clustered index's category as 1. */
+             entier_poser(s.b, s.index("T", "X2", {"A", "B"}), "index", "categorie", 1);
+             s.index("T", "X3", {"B", "C"});
+         },
+         true, false, {{"T", {"0:A,B"}}}},
         {"a candidate repeating another table's primary key loses",
          [](schema_deduction& s, deduction_options&) {
              s.table("T", {"ID:INT", "CODE:CHAR", "K2:CHAR"});
