@@ -123,7 +123,9 @@ int creer(fenetre f, doc_params* p)
     doc_sections_visibles(p);
     p->arbre = arbre_liste_creer(f, &p->visibles, reinterpret_cast<intptr_t>(p), item_decrire);
     liste_montrer(f, p);
-    if (menu_get(ctx(), &p->menu, nullptr, MENU_RAPPORT_DOC) && p->menu) {
+    /* menu_get answers 0 when it loaded the menu (it raises otherwise). */
+    menu_get(ctx(), &p->menu, nullptr, MENU_RAPPORT_DOC);
+    if (p->menu) {
         menu_preparer(p);
         fen_set_menu(f, p->menu);
     }

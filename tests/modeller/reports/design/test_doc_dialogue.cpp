@@ -1,14 +1,16 @@
 /*
 ** The Design Documents dialog, headless: one dialog per schema (the same
-** kind comes forward, the other kind replaces it), the tree's expander and
-** check box, the header editor, the save question on Done, and a document
-** generated end to end whose RTF text is read back.
+** kind comes forward, the other kind replaces it) with its menu, the tree's
+** expander and check box, the header editor, the save question on Done, and
+** a document generated end to end whose RTF text is read back.
 */
 #include "tests/modeller/modelfile/modelfile_test.h"
 
 #include "modeller/reports/design/documents.h"
 #include "platform/base/fic.h"
+#include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
+#include "platform/base/gui/menu.h"
 
 #include <filesystem>
 
@@ -36,6 +38,14 @@ TEST(DocDialogue, OneDialogPerSchemaAndKind)
         ASSERT_NE(f, 0u);
         EXPECT_EQ(dlg_libelle(f, 5), "param_adm");
         EXPECT_EQ(liste_get_nb(f, 9), 15);
+        /* The report window's menu, its Report menu ending with Generate Document. */
+        menu_h barre = fen_get_menu(f), rapport = 0;
+        ASSERT_NE(barre, 0u);
+        ASSERT_TRUE(menu_get_menu(barre, 1792, &rapport) && rapport);
+        char texte[64] = "";
+        menu_get_texte(rapport, 1799, texte, sizeof texte);
+        EXPECT_STREQ(texte, "Generate Document...");
+        EXPECT_EQ(menu_get_id(rapport, menu_get_nb_item(rapport) - 1), 1799) << "Page Setup and Print are gone";
         EXPECT_EQ(docs_conception_ouvrir(m.base, &m.schema, 0, LISTE_DOC_ADM), f) << "the open dialog comes forward";
         fenetre g = docs_conception_ouvrir(m.base, &m.schema, 0, LISTE_DOC_ISM);
         ASSERT_NE(g, 0u);
