@@ -61,7 +61,8 @@ void schema_designer(bd_base* base, const ii* role, uint32_t* no_projet, std::st
     if (!bdut_join(base, role, shell::attr("repres_velq", "le_repres_velq_su"), &parent)) return;
     char texte[120];
     schema_chemin_texte(base, role, texte, sizeof texte);
-    *chemin = texte;
+    /* The path follows the project's number: "(1/Sub)". */
+    *chemin = std::string("/") + texte;
 }
 
 bool memes(const ii& a, const ii& b)

@@ -94,7 +94,7 @@ TEST(Erreurs, TheStartingSchemasErrorsHideThoseOfTheSchemasItPropagatedTo)
         /* The other schema named by its project's number and its path. */
         char chemin[256] = "";
         schema_chemin_texte(b, &s.b, chemin, sizeof chemin);
-        const std::string propage = "propagating to schema (1" + std::string(chemin) + ")";
+        const std::string propage = "propagating to schema (1/" + std::string(chemin) + ")";
         ASSERT_NE(chemin[0], 0);
         size_t lb = texte.find("Errors when " + propage);
         EXPECT_NE(la, std::string::npos) << texte;
