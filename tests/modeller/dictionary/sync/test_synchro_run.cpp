@@ -408,3 +408,72 @@ TEST(SynchroRun, AutomaticPropagationIsOffForTheRunAndComesBackAfterIt)
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
 }
+
+/* Matching by names as well as keys: a domain made on each side apart is one
+** domain, not two; a model domain that takes the name of the dictionary
+** domain its key matches elsewhere is rejected, not written over it. */
+TEST(SynchroRun, SemanticMatchingJoinsNamesakesAndRejectsTwoSourcesForOneTarget)
+{
+    qor_run run = lancer([] {
+        modele m = modele_creer(1, 1);
+        diagramme_montrer(m);
+        const ii code = domaine_creer(m.base, m.projet, "Code");
+        dico_utiliser_cmd(0);
+        dico_fen_rec* d = dico_rec();
+        ASSERT_NE(d, nullptr);
+        const ii projet_dico = premier_projet(d->base);
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, chemin("aller.txt"));
+        ASSERT_EQ(domaines(d->base, projet_dico), std::vector<std::string>{"Code"});
+
+        domaine_creer(d->base, projet_dico, "Pays");
+        domaine_creer(m.base, m.projet, "Pays");
+        changer(m.base, [&] { texte_poser(m.base, code, "domaine", "nom", "Code postal"); });
+        domaine_creer(m.base, m.projet, "Code");
+
+        const std::string rapport = chemin("semantique.txt");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, rapport, [](fenetre dlg) { simul_cocher(dlg, 9, 0); });
+        EXPECT_EQ(domaines(d->base, projet_dico), (std::vector<std::string>{"Code postal", "Pays"}))
+            << fichier_lire(rapport);
+        EXPECT_EQ(rapport_section(rapport, "Rejections"),
+                  (std::vector<std::string>{"Rejections        (1 occurrence)", "", "     Domain:         (1 occurrence)",
+                                            "", "          Code", "               Descriptor(s) in conflict:",
+                                            "                    Name", "                         Source value: Code",
+                                            "                         Target value: Code postal", ""}))
+            << fichier_lire(rapport);
+
+        /* Matched by internal keys only, namesakes are two domains: the
+        ** dictionary refuses a second name, made or renamed, and the run
+        ** takes that change back and goes on. */
+        domaine_creer(d->base, projet_dico, "Ville");
+        domaine_creer(m.base, m.projet, "Ville");
+        domaine_creer(d->base, projet_dico, "Region");
+        changer(m.base, [&] { texte_poser(m.base, code, "domaine", "nom", "Region"); });
+        const std::string internes = chemin("internes.txt");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, internes, [](fenetre dlg) {
+            EXPECT_EQ(dlg_get_porte(dlg, 9), 0);
+            simul_cocher(dlg, 9, 1);
+        });
+        EXPECT_EQ(domaines(d->base, projet_dico),
+                  (std::vector<std::string>{"Code", "Code postal", "Pays", "Region", "Ville"}))
+            << fichier_lire(internes);
+        /* The renamed domain keeps its old name in the dictionary. */
+        EXPECT_EQ(rapport_section(internes, "Rejections"),
+                  (std::vector<std::string>{
+                      "Rejections        (3 occurrences)", "", "     Domain:         (3 occurrences)", "",
+                      "          Pays", "               Descriptor(s) in conflict:", "                    Name",
+                      "                         Source value: Pays", "          Region",
+                      "               Descriptor(s) in conflict:", "                    Name",
+                      "                         Source value: Region", "                         Target value: Code postal",
+                      "          Ville", "               Descriptor(s) in conflict:", "                    Name",
+                      "                         Source value: Ville", ""}))
+            << fichier_lire(internes);
+        EXPECT_EQ(rapport_section(internes, "Additions"),
+                  (std::vector<std::string>{"Additions        (1 occurrence)", "", "     Domain:         (1 occurrence)",
+                                            "", "          Code"}));
+    });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
