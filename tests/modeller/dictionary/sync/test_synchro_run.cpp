@@ -477,3 +477,54 @@ TEST(SynchroRun, SemanticMatchingJoinsNamesakesAndRejectsTwoSourcesForOneTarget)
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
 }
+
+/* Comments go across only while the Concepts dialog's Comments box is on. */
+TEST(SynchroRun, CommentsAreComparedAndWrittenOnlyWhenIncluded)
+{
+    qor_run run = lancer([] {
+        modele m = modele_creer(1, 1);
+        diagramme_montrer(m);
+        const ii code = domaine_creer(m.base, m.projet, "Code", "Premier");
+        dico_utiliser_cmd(0);
+        dico_fen_rec* d = dico_rec();
+        ASSERT_NE(d, nullptr);
+        const ii projet_dico = premier_projet(d->base);
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, chemin("sans.txt"));
+        const ii code_dico = domaine_nomme(d->base, projet_dico, "Code");
+        ASSERT_FALSE(ii_est_nul(&code_dico));
+        EXPECT_EQ(valeur(d->base, code_dico, "domaine", "notice"), "");
+
+        changer(m.base, [&] { texte_poser(m.base, code, "domaine", "notice", "Second"); });
+        const std::string sans = chemin("sans_encore.txt");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, sans);
+        EXPECT_EQ(valeur(d->base, code_dico, "domaine", "notice"), "");
+        EXPECT_EQ(rapport_section(sans, "Modifications"), (std::vector<std::string>{"Modifications", "", "     None"}));
+
+        const std::string avec = chemin("avec.txt");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, avec, [](fenetre dlg) {
+            gui_repondre_dialogue([](fenetre c) {
+                simul_cocher(c, 9, 1);
+                simul_presser(c, 1);
+            });
+            simul_presser(dlg, 3);
+        });
+        EXPECT_EQ(valeur(d->base, code_dico, "domaine", "notice"), "Second") << fichier_lire(avec);
+        const std::vector<std::string> l = lignes(fichier_lire(avec));
+        EXPECT_NE(std::find(l.begin(), l.end(), "     Include comments: yes"), l.end());
+        const std::vector<std::string> modifs = rapport_section(avec, "Modifications");
+        ASSERT_GE(modifs.size(), 5u) << fichier_lire(avec);
+        EXPECT_EQ(modifs[0], "Modifications        (1 occurrence)");
+        EXPECT_EQ(modifs[4], "          Code");
+
+        /* A domain made while comments are included takes its comment. */
+        domaine_creer(m.base, m.projet, "Pays", "Nation");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, chemin("creation.txt"));
+        EXPECT_EQ(valeur(d->base, domaine_nomme(d->base, projet_dico, "Pays"), "domaine", "notice"), "Nation");
+    });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
