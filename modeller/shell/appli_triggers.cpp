@@ -13,6 +13,7 @@
 **                       trig_chunks_installer, trig_shell_liberer, trig_occ_nouvelle,
 **                       operation_en_cours
 */
+#include "modeller/commands/commandes.h"
 #include "modeller/shell/appli.h"
 #include "modeller/behaviour/comportement.h"
 #include "modeller/integration/schemas/schemas.h"
@@ -320,10 +321,41 @@ void trig_shell_liberer()
     for (hmem h : l) bd_trig_del(ctx, h);
 }
 
+namespace {
+
+/* A NewEra diagram shows its representation's title block: one is made for
+** a new diagram that has none among its graphics. */
+void cartouche_newera(bd_base* b, const ii* diagramme)
+{
+    ii repres{};
+    if (!bdut_join(b, diagramme, shell::attr("diagramme", "le_repres_velq"), &repres)) return;
+    const meta_comp* rg_cartouche = shell::comp("rg_cartouche");
+    const meta_attr* role = shell::attr("rep_graphique", "le_role");
+    bool trouve = false;
+    {
+        ii_enum e;
+        ii g{};
+        ii_enum_debut(b, &e, 0, diagramme, shell::attr("diagramme", "les_rep_graphique"), &g);
+        a_la_sortie fin([&] { ii_enum_fin(&e); });
+        while (!trouve && ii_enum_suivant(&e)) {
+            ii r{};
+            trouve = bdut_join(b, &g, role, &r) && ii_to_pmcomp(b, r.objet) == rg_cartouche;
+        }
+    }
+    if (trouve) return;
+    ii cartouche{};
+    bdut_add(b, &cartouche, shell::comp("cartouche"));
+    shell::ecrire_lien(b, &cartouche, shell::attr("cartouche", "le_repres_velq"), &repres);
+}
+
+}  // namespace
+
 void trig_occ_nouvelle(trig_appel* t)
 {
     if (operation_en_cours || t->statut != BD_STATUT_CREE) return;
     occ_nouvelle_init(t->base, t->occurrence);
+    if ((mode_travail & MODE_NEWERA) && ii_to_pmcomp(t->base, t->occurrence->objet) == shell::comp("diagramme"))
+        cartouche_newera(t->base, t->occurrence);
 }
 
 void trig_vues_installer()

@@ -6,6 +6,7 @@
 ** the schema unverified; a key member without its derivation direction. */
 #include "qor_test.h"
 
+#include "modeller/commands/commandes.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/integration/schemas/schemas.h"
 #include "modeller/shell/modele_nouveau.h"
@@ -301,6 +302,17 @@ TEST(ModeleNouveau, ANewDiagramGetsItsDefaultsAndPresentationInOneUndoableStep)
         bd_log_redo(b);
         EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_diagramme"), 2u);
         EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_zone"), 8u);
+        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_cartouche"), 0u);
+
+        /* In the NewEra work mode a new diagram comes with a title block of its representation. */
+        mode_travail = MODE_NEWERA;
+        bd_log_debut_nommer(b, "Add diagram");
+        ii d3{};
+        bdut_add(b, &d3, shell::comp("diagramme"));
+        shell::ecrire_lien(b, &d3, shell::attr("diagramme", "le_repres_velq"), &m.schema);
+        EXPECT_EQ(code_leve([&] { bd_log_fin2(b, 0); }), 0);
+        mode_travail = 0;
+        EXPECT_EQ(compter(b, m.schema, "repres_velq", "les_cartouche"), 1u);
     });
     EXPECT_EQ(r.statut, 0);
 }
