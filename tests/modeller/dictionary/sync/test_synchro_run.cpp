@@ -528,3 +528,59 @@ TEST(SynchroRun, CommentsAreComparedAndWrittenOnlyWhenIncluded)
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
 }
+
+namespace {
+
+ii valeur_creer(bd_base* b, const ii& projet, const ii& domaine, const char* texte_valeur, uint32_t sequence)
+{
+    ii v{};
+    changer(b, [&] {
+        bdut_add(b, &v, mf::comp("valeur_dom"));
+        lier(b, v, "valeur_dom", "le_projet", projet);
+        lier(b, v, "valeur_dom", "le_domaine", domaine);
+        texte_poser(b, v, "valeur_dom", "valeur", texte_valeur);
+        entier_poser(b, v, "valeur_dom", "sequence", sequence);
+    });
+    return v;
+}
+
+}  // namespace
+
+/* A matched domain's values follow the source: one the source lacks is
+** deleted under it, even at the place a new one takes. */
+TEST(SynchroRun, AMatchedDomainTakesTheSourceValuesInPlaceOfItsOwn)
+{
+    qor_run run = lancer([] {
+        modele m = modele_creer(1, 1);
+        diagramme_montrer(m);
+        const ii code = domaine_creer(m.base, m.projet, "Code");
+        dico_utiliser_cmd(0);
+        dico_fen_rec* d = dico_rec();
+        ASSERT_NE(d, nullptr);
+        const ii projet_dico = premier_projet(d->base);
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, chemin("aller.txt"));
+        const ii code_dico = domaine_nomme(d->base, projet_dico, "Code");
+        ASSERT_FALSE(ii_est_nul(&code_dico));
+
+        valeur_creer(d->base, projet_dico, code_dico, "A", 1);
+        valeur_creer(m.base, m.projet, code, "B", 1);
+        const std::string rapport = chemin("valeurs.txt");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, rapport);
+        std::vector<std::string> v;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(d->base, &e, 0, &code_dico, attr("domaine", "les_valeur_dom"), &x);
+        while (ii_enum_suivant(&e))
+            v.push_back(texte(d->base, x, "valeur_dom", "valeur") + " " + valeur(d->base, x, "valeur_dom", "sequence"));
+        ii_enum_fin(&e);
+        std::sort(v.begin(), v.end());
+        EXPECT_EQ(v, (std::vector<std::string>{"B 1"})) << fichier_lire(rapport);
+        EXPECT_EQ(rapport_section(rapport, "Deletions"),
+                  (std::vector<std::string>{"Deletions        (1 occurrence)", "",
+                                            "     Domain value:         (1 occurrence)", "", "          Code; 1"}));
+    });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
