@@ -611,7 +611,8 @@ void deposer(fenetre f, page_compo* p, int32_t t)
         uint32_t sp = ii_est_nul(&precedent) ? 0 : entier(b, &precedent, seq);
         uint32_t sn = ii_est_nul(&suivant) ? sp + 20 : entier(b, &suivant, seq);
         uint32_t s = (sp + sn) / 2;
-        if (s == sp) {
+        /* Past the largest sequence a component keeps, the value would wrap round to the front. */
+        if (s == sp || s > 0xFFFF) {
             uint32_t no = 10;
             for (const ii& e : freres) {
                 entier_ecrire(b, &e, seq, no);

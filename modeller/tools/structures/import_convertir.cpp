@@ -130,6 +130,13 @@ ii composant_placer(conversion* c, const std::string& nom, uint32_t categorie)
         if (aucun || s > dernier) dernier = s;
         aucun = false;
     }
+    /* A sequence is a short integer: past its largest value the siblings are
+    ** renumbered first, so that the component still comes last. */
+    if (!aucun && dernier + 10 > 0xFFFF) {
+        dernier = 0;
+        for (const ii& e : enfants(c->base, &c->noeud))
+            if (!egaux(e, ss)) entier_ecrire(c->base, &e, S("sequence"), dernier += 10);
+    }
     entier_ecrire(c->base, &ss, S("sequence"), aucun ? 10 : dernier + 10);
     return ss;
 }

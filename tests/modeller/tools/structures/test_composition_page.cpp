@@ -404,3 +404,25 @@ TEST(CompositionPage, AComponentsDescriptionPageClosesWhenItsKindChanges)
         ecran_liberer(hy);
     });
 }
+
+TEST(CompositionPage, ADropAfterASiblingWithTheLargestSequencesStaysLast)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            composant(b, m, racine(b, order), "A", SS_ELEMENT, 10);
+            composant(b, m, racine(b, order), "B", SS_ELEMENT, 65530);
+            g.fin();
+        }
+        page_ouverte p = ouvrir(order);
+        ASSERT_NE(p.f, 0);
+        glisser(p.f, 0, 1, 1);
+        EXPECT_EQ(fils(b, racine(b, order)), (std::vector<std::string>{"B:10", "A:15"}));
+        EXPECT_EQ(rangees(p.f), (std::vector<std::string>{"1 B", "1 A"}));
+        ecran_liberer(p.h);
+    });
+}

@@ -121,3 +121,22 @@ TEST(Import, RowWithoutCategoryStopsThePass)
         EXPECT_EQ(fils(b, racine(b, order)), (std::vector<std::string>{"A:10"}));
     });
 }
+
+TEST(Import, AComponentImportedAgainAfterTheLargestSequenceStaysLast)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{};
+        {
+            bd_log_garde g(b, "structure");
+            order = structure(b, m, "ORDER");
+            composant(b, m, racine(b, order), "Y", SS_ELEMENT, 10);
+            composant(b, m, racine(b, order), "X", SS_ELEMENT, 65530);
+            finir(b, g);
+        }
+        lignes_poser(b, m, {{"ORDER", "Y", 1}});
+        EXPECT_EQ(convertir(b, m), (std::array<uint32_t, 2>{1, 0}));
+        EXPECT_EQ(fils(b, racine(b, order)), (std::vector<std::string>{"X:10", "Y:20"}));
+    });
+}
