@@ -367,6 +367,14 @@ TEST(CompositionPage, PickedItemsOfTheProjectAreAppendedLeavingTheSiblingsSequen
         simul_presser(p.f, 12);
         EXPECT_EQ(fils(b, racine(b, order)), (std::vector<std::string>{"A:10", "B:11", "PRICE:21"}));
         EXPECT_EQ(rangees(p.f), (std::vector<std::string>{"1 A", "1 B", "1 PRICE [PRICE]"}));
+        /* "..." picks one of them for the reference field. */
+        gui_repondre_dialogue([](fenetre dlg) {
+            EXPECT_EQ(liste_get_nb(dlg, 4), 1);
+            simul_liste_choisir(dlg, 4, 0);
+            simul_presser(dlg, 1);
+        });
+        simul_presser(p.f, 11);
+        EXPECT_EQ(dlg_libelle(p.f, I_REF), "PRICE");
         ecran_liberer(p.h);
     });
 }
