@@ -187,7 +187,15 @@ void journal_lire(synchro_etat* e, bd_base* cible)
             }
             bd_log_enum_attr_fin(&le);
             synchro_occ* o = nullptr;
-            if (occ_trouver(e, &o, nullptr, CLE_CIBLE, le.occurrence.objet, 0)) {
+            size_t i = 0;
+            if (occ_trouver(e, &o, &i, CLE_CIBLE, le.occurrence.objet, 0)) {
+                /* Two source occurrences matched to one target occurrence: the
+                ** one in conflict wrote nothing, the change is the other's. */
+                for (size_t k = i; k < e->occs.size() && e->occs[k].cible == le.occurrence.objet; ++k)
+                    if (!e->occs[k].conflits && !e->occs[k].raison) {
+                        o = &e->occs[k];
+                        break;
+                    }
                 o->flags |= OF_TOUCHE;
                 o->changes = changes;
             } else if (le.statut != BD_STATUT_DETRUIT) {

@@ -584,3 +584,41 @@ TEST(SynchroRun, AMatchedDomainTakesTheSourceValuesInPlaceOfItsOwn)
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
 }
+
+/* The log read back after the transfer credits the occurrence it changed to
+** the entry that changed it, not to a rejected entry matched to the same
+** target occurrence. */
+TEST(SynchroRun, AModificationStaysReportedBesideARejectedNamesake)
+{
+    qor_run run = lancer([] {
+        modele m = modele_creer(1, 1);
+        diagramme_montrer(m);
+        const ii code = domaine_creer(m.base, m.projet, "Code");
+        const ii tmp = domaine_creer(m.base, m.projet, "Tmp");
+        changer(m.base, [&] { bdut_detruire(m.base, &tmp); });
+        dico_utiliser_cmd(0);
+        dico_fen_rec* d = dico_rec();
+        ASSERT_NE(d, nullptr);
+        const ii projet_dico = premier_projet(d->base);
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, chemin("aller.txt"));
+        ASSERT_EQ(domaines(d->base, projet_dico), std::vector<std::string>{"Code"});
+
+        changer(m.base, [&] { texte_poser(m.base, code, "domaine", "nom", "Code postal"); });
+        /* The namesake takes the handle freed before the dictionary was made:
+        ** a lower one than the renamed domain's, so it comes first among the
+        ** entries of the dictionary domain. */
+        const ii nouveau = domaine_creer(m.base, m.projet, "Code");
+        ASSERT_LT(nouveau.objet, code.objet);
+        const std::string rapport = chemin("semantique.txt");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, rapport, [](fenetre dlg) { simul_cocher(dlg, 9, 0); });
+        EXPECT_EQ(domaines(d->base, projet_dico), std::vector<std::string>{"Code postal"});
+        EXPECT_EQ(rapport_section(rapport, "Modifications"),
+                  (std::vector<std::string>{"Modifications        (1 occurrence)", "", "     Domain:         (1 occurrence)",
+                                            "", "          Code postal"}))
+            << fichier_lire(rapport);
+    });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
