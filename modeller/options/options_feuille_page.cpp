@@ -76,6 +76,8 @@ int32_t longueur_lire(fenetre page, int32_t item, int32_t u)
 void rafraichir(fenetre page, options_page_rec* p)
 {
     const point g = grille(p);
+    /* The fields now show the block's pair (Load may have changed it): a pair typed next is compared with it. */
+    p->grille_valide = g;
     longueur_montrer(page, ITEM_X, g.x, unite(p));
     longueur_montrer(page, ITEM_Y, g.y, unite(p));
     dlg_set_sel_boite(page, ITEM_X, 0, -1);
@@ -141,7 +143,6 @@ int options_feuille_proc(fenetre page, fen_evt* e)
         dlg_combo_vider(page, ITEM_POSITION);
         for (uint32_t i = 0; i < 7; ++i)
             dlg_combo_ajouter(page, ITEM_POSITION, opt::liste(LISTE_POSITIONS, i).c_str(), no_page_pos_mot(int32_t(i)));
-        p->grille_valide = grille(p);
         rafraichir(page, p);
         return 1;
     case EV_ACTIVER:

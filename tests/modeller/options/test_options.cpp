@@ -4,7 +4,7 @@
 ** Connectivities dialog; the Notation page naming the notation its values
 ** make ("Unknown" for an edited one and for the old-models-only ones), the
 ** Symbols dialog; the Sheet page's grid typed in the unit and its
-** page-number position; Save on every page carried to a new diagram through
+** page-number position, a grid typed after Load; Save on every page carried to a new diagram through
 ** the preference callbacks, and Load of preferences never saved.
 */
 #include "../diagram/graphics/graphiques_test.h"
@@ -504,6 +504,37 @@ TEST(Options, ChangeFontOnTheSelectedRowsAndOnFreeTexts)
         ASSERT_TRUE(fonte_attr_lire(b, &represent, attr("represent", "fonte_not"), &libre));
         EXPECT_STREQ(libre.nom, "Times");
         EXPECT_EQ(libre.taille, 9);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Options, SheetPageGridTypedAfterLoadIsTaken)
+{
+    qor_run r = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii d = diagramme_ajouter(b, m, 1);
+        fen_repres_garde g(fen_repres_get(&d));
+        {
+            bd_log_garde t(b, "grid");
+            dg::ecrire_point(b, &d, attr("diagramme", "grille"), point{1000, 1000});
+            t.fin();
+        }
+        for (uint32_t n = PREF_PAGES_MONTRE; n <= PREF_GRILLE_MONTRE; ++n) prefs_supprimer(n);
+        const uint32_t cm = UNITE_CM;
+        prefs_ecrire(PREF_UDINT, PREF_UNITE, &cm, 1);
+        prefs_ecrire(PREF_TEXTE, PREF_GRILLE_TEXTE_X, "2", 1);
+        /* Load gives X 2 cm; typing 1 cm back must be taken, though the pair is the one the page opened with. */
+        feuille(g.get(), DLG_OPT_FEUILLE, [](fenetre w, fenetre page) {
+            simul_presser(w, ONGLET_ITEM_CHARGER);
+            EXPECT_EQ(dlg_libelle(page, 15), "2");
+            simul_saisir(page, 15, "1");
+        });
+        point grille{};
+        dg::lire_point(b, &d, attr("diagramme", "grille"), &grille);
+        EXPECT_EQ(grille.x, 1000);
+        EXPECT_EQ(grille.y, 1000);
+        for (uint32_t n = PREF_PAGES_MONTRE; n <= PREF_GRILLE_MONTRE; ++n) prefs_supprimer(n);
     });
     EXPECT_TRUE(r.corps_execute);
 }
