@@ -170,6 +170,18 @@ void ecrire(synchro_etat* e, bd_base* cible, synchro_execution* x)
     }
 }
 
+/* The entry that wrote a target occurrence (the working set in order 1):
+** of two source occurrences matched to it, the one in conflict wrote nothing. */
+synchro_occ* entree_ecrivain(synchro_etat* e, db_objet cible)
+{
+    synchro_occ* o = nullptr;
+    size_t i = 0;
+    if (!occ_trouver(e, &o, &i, CLE_CIBLE, cible, 0)) return nullptr;
+    for (size_t k = i; k < e->occs.size() && e->occs[k].cible == cible; ++k)
+        if (!e->occs[k].conflits && !e->occs[k].raison) return &e->occs[k];
+    return o;
+}
+
 /* The transaction's log into the working set: touched entries and the triggers' impacts. */
 void journal_lire(synchro_etat* e, bd_base* cible)
 {
@@ -186,16 +198,7 @@ void journal_lire(synchro_etat* e, bd_base* cible)
                 if (f && (f->flags & AF_LU) && f->position && f->position < 64) changes |= uint64_t(1) << f->position;
             }
             bd_log_enum_attr_fin(&le);
-            synchro_occ* o = nullptr;
-            size_t i = 0;
-            if (occ_trouver(e, &o, &i, CLE_CIBLE, le.occurrence.objet, 0)) {
-                /* Two source occurrences matched to one target occurrence: the
-                ** one in conflict wrote nothing, the change is the other's. */
-                for (size_t k = i; k < e->occs.size() && e->occs[k].cible == le.occurrence.objet; ++k)
-                    if (!e->occs[k].conflits && !e->occs[k].raison) {
-                        o = &e->occs[k];
-                        break;
-                    }
+            if (synchro_occ* o = entree_ecrivain(e, le.occurrence.objet)) {
                 o->flags |= OF_TOUCHE;
                 o->changes = changes;
             } else if (le.statut != BD_STATUT_DETRUIT) {
@@ -279,9 +282,16 @@ int validation_reparer(void* arg)
         if (x.code != BD_ERR_DOUBLON) raise_erreur_avec_msg(ctx(), ERR_VALIDATION_AUTRE);
     const uint8_t avant = e->ordre;
     std::vector<db_objet> defaits;
+    /* An occurrence's entry is chosen at its first error: the conflict it
+    ** then gets must not turn its next errors to another entry. */
+    std::vector<std::pair<db_objet, synchro_occ*>> ecrivains;
+    occ_trier(e, ORDRE_CIBLE);
     for (const bd_erreur& x : erreurs) {
         synchro_occ* o = nullptr;
-        if (!occ_trouver(e, &o, nullptr, CLE_CIBLE, x.occurrence.objet, 0)) {
+        for (const auto& [objet, entree] : ecrivains)
+            if (objet == x.occurrence.objet) o = entree;
+        if (!o && (o = entree_ecrivain(e, x.occurrence.objet))) ecrivains.emplace_back(x.occurrence.objet, o);
+        if (!o) {
             bd_log_del_err_warn(base, 0, &x);
             continue;
         }

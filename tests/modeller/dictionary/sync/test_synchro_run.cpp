@@ -618,6 +618,24 @@ TEST(SynchroRun, AModificationStaysReportedBesideARejectedNamesake)
                   (std::vector<std::string>{"Modifications        (1 occurrence)", "", "     Domain:         (1 occurrence)",
                                             "", "          Code postal"}))
             << fichier_lire(rapport);
+
+        /* The same pair again, the renamed domain now taking a name the
+        ** dictionary already has: it is its rename that is refused and
+        ** reported, beside the namesake. */
+        domaine_creer(d->base, projet_dico, "Region");
+        changer(m.base, [&] {
+            texte_poser(m.base, code, "domaine", "nom", "Region");
+            texte_poser(m.base, nouveau, "domaine", "nom", "Code postal");
+        });
+        const std::string refus = chemin("refus.txt");
+        gui_repondre_alerte(REP_OUI);
+        synchro_lancer(2315, refus);
+        EXPECT_EQ(domaines(d->base, projet_dico), (std::vector<std::string>{"Code postal", "Region"}));
+        const std::vector<std::string> rejets = rapport_section(refus, "Rejections");
+        ASSERT_GE(rejets.size(), 3u) << fichier_lire(refus);
+        EXPECT_EQ(rejets[2], "     Domain:         (2 occurrences)") << fichier_lire(refus);
+        EXPECT_NE(std::find(rejets.begin(), rejets.end(), "                         Source value: Region"), rejets.end())
+            << fichier_lire(refus);
     });
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
