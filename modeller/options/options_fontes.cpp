@@ -224,6 +224,9 @@ void prefixe_tape(fenetre page, fontes_bloc* b)
     if (dollar != std::string::npos && dollar + 1 < t.size()) {
         t.resize(dollar + 1);
         bip = true;
+        /* The field shows the cut text whatever the rows already hold, the caret after the "$". */
+        dlg_set_libelle(page, 8, t.c_str());
+        dlg_set_sel_boite(page, 8, int32_t(t.size()), int32_t(t.size()));
     }
     bool change = false;
     for (size_t i : choisies(page, 4)) {

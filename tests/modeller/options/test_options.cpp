@@ -425,6 +425,16 @@ TEST(Options, PrefixesTypedStoredAndShownAndFontsInOrder)
             simul_liste_choisir(page, 4, ligne_categorie(page, "permanent/derived by copy"));
             EXPECT_EQ(dlg_libelle(page, 8), "(=%#)") << "shown as typed";
         });
+        /* A "$" cuts what follows it, in the field too, even when the row already holds the cut text. */
+        feuille(g.get(), DLG_OPT_PREFIXES, [](fenetre w, fenetre page) {
+            simul_liste_choisir(page, 4, ligne_categorie(page, "permanent/derived by copy"));
+            simul_saisir(page, 8, "a$");
+            const int bips = gui_nb_bips();
+            simul_saisir(page, 8, "a$b");
+            EXPECT_EQ(gui_nb_bips(), bips + 1);
+            EXPECT_EQ(dlg_libelle(page, 8), "a$");
+            simul_presser(w, 2);
+        }, false);
     });
     EXPECT_TRUE(r.corps_execute);
 }
