@@ -5,11 +5,13 @@
 ** constraint checked by a precondition, and a user symbol.  The RTF text of
 ** both kinds is read back: section titles, the analysed column symbols,
 ** the navigation, the references, the interface's difference marks on
-** domain values, the column tables' cell widths and a header's columns.  A
-** document the disk refuses keeps the older file.
+** domain values, the column tables' cell widths and a header's columns,
+** the overview's input/output table and its navigation matrix capped at
+** ten columns.  A document the disk refuses keeps the older file.
 */
 #include "tests/modeller/reports/design/documents_test.h"
 
+#include "modeller/reports/design/doc_analyse.h"
 #include "modeller/reports/design/documents.h"
 #include "modeller/reports/rtf.h"
 #include "platform/base/fic.h"
@@ -321,4 +323,83 @@ TEST(DocGenerer, ADocumentThatFailsAsItClosesKeepsTheOlderFileAndIsSaidOnce)
     const size_t premier = dit.find("Input/output error");
     ASSERT_NE(premier, std::string::npos) << dit;
     EXPECT_EQ(dit.find("Input/output error", premier + 1), std::string::npos) << dit;
+}
+
+/* The overview's input/output table: an insert cell's input term marks both
+** columns of the row, a copy term the database one only; a column of a
+** window's table with no term is listed unmarked, a hidden one is not.  No
+** table has its database counterpart, so every name carries the mark and
+** the lost-link note follows the table. */
+TEST(DocGenerer, TheOverviewListsTheModuleInputAndOutputUnderTheirTables)
+{
+    std::string rtf;
+    std::vector<std::pair<std::string, uint32_t>> es;
+    qor_run r = lancer([&] {
+        module x = module_creer();
+        for (const es_rec& e : module_es_analyser(x.m.schema, 1)) {
+            const std::string nom = texte(x.m.base, e.table, "table", "nom") + ".";
+            es.emplace_back(nom + texte(x.m.base, e.colonne, "colonne", "nom"), e.drapeaux);
+        }
+        rtf = generer(x, LISTE_DOC_ISM, "es.rtf");
+    });
+    ASSERT_TRUE(r.corps_execute);
+    const std::vector<std::pair<std::string, uint32_t>> attendu = {
+        {"T1.C1", ES_SAISIE | ES_RESULTAT}, {"T1.C2", ES_RESULTAT}, {"T2.C1", 0}};
+    EXPECT_EQ(es, attendu) << "T2.C2 is hidden by the query";
+    const size_t debut = rtf.find("1.2.2. Interface Module Input/Output");
+    ASSERT_NE(debut, std::string::npos);
+    const std::string s = rtf.substr(debut, rtf.find("2. INTERFACE COMPOSITION", debut) - debut);
+    const std::string puce = "\\bullet \\cell ", vide = "\\cell ";
+    const auto ligne = [&](const std::string& nom, bool saisie, bool resultat) {
+        return nom + "\\cell \\pard\\plain\\intbl\\s15\\qc\\f6\\fs18 " + (saisie ? puce : vide) +
+               "\\pard\\plain\\intbl\\s15\\qc\\f6\\fs18 " + (resultat ? puce : vide);
+    };
+    const size_t t1 = s.find("T1*\\cell "), c1 = s.find(ligne("C1*", true, true));
+    const size_t c2 = s.find(ligne("C2*", false, true));
+    const size_t t2 = s.find("T2*\\cell "), c1_t2 = s.find(ligne("C1*", false, false), t2);
+    EXPECT_TRUE(t1 < c1 && c1 < c2 && c2 < t2 && t2 < c1_t2 && c1_t2 != std::string::npos) << s;
+    EXPECT_EQ(s.find("C2*", t2), std::string::npos) << "the hidden column";
+    const size_t note = s.find("* The hierarchical link is lost.");
+    EXPECT_TRUE(note != std::string::npos && c1_t2 < note && note < s.find(" where DB: DataBase.")) << s;
+}
+
+/* Twelve windows, the first leading to all the others: twelve rows but ten
+** target columns, so the links to windows 11 and 12 have no column. */
+TEST(DocGenerer, TheNavigationMatrixHasAtMostTenTargetColumns)
+{
+    std::string rtf;
+    qor_run r = lancer([&] {
+        module x;
+        x.m = modele_creer(12, 1);
+        bd_base* b = x.m.base;
+        const std::vector<ii> t = membres(b, x.m.schema, "repres_velq", "les_table");
+        bd_log_garde g(b, "windows");
+        for (size_t i = 0; i < t.size(); ++i) {
+            ii a = ajouter(b, "action", x.m.schema);
+            lier(b, a, "action", "le_table", t[i]);
+            texte_poser(b, a, "action", "nom", ("WINDOW W" + std::to_string(i + 1)).c_str());
+        }
+        /* The first window leads to every other. */
+        for (size_t i = 1; i < t.size(); ++i) {
+            ii a = ajouter(b, "action", x.m.schema);
+            lier(b, a, "action", "le_table", t[0]);
+            texte_poser(b, a, "action", "nom", ("GoTo W" + std::to_string(i + 1)).c_str());
+        }
+        g.fin();
+        rtf = generer(x, LISTE_DOC_ISM, "navigation.rtf");
+    });
+    ASSERT_TRUE(r.corps_execute);
+    const size_t debut = rtf.find("1.2.1. Navigation between Windows"), fin = rtf.find("1.2.2.", debut);
+    ASSERT_NE(debut, std::string::npos);
+    const std::string s = rtf.substr(debut, fin - debut);
+    const auto rangees = [&](const std::string& motif) {
+        size_t n = 0;
+        for (size_t i = s.find(motif); i != std::string::npos; i = s.find(motif, i + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(rangees("\\row"), 13u) << "a header and one row per window";
+    EXPECT_EQ(rangees("\\cellx"), 13u * 12u) << "two cells and ten target columns";
+    EXPECT_NE(s.find("(10)\\cell \\row"), std::string::npos) << "the header ends at column 10";
+    EXPECT_NE(s.find("(12) W12\\cell "), std::string::npos);
+    EXPECT_EQ(rangees("\\bullet"), 9u + 11u) << "W1 to W2..W10, and every other back to W1; W11 and W12 have no column";
 }
