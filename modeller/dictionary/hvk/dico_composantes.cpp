@@ -20,10 +20,11 @@
 **                      projet_composantes_maj, dico_composantes_creer_cmd, modele_verifier_dico,
 **                      modele_dico_sauver
 ** Calls:  modeller/modelfile (the model-file writer), modeller/diagram (current schema),
-**         dico_verifier.cpp (common items), repository/api
+**         modeller/behaviour (one target system), dico_verifier.cpp (common items), repository/api
 */
 #include "modeller/dictionary/hvk/dico_int.h"
 
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/modelfile/fichier_modele.h"
 #include "modeller/modelfile/modele_fic.h"
@@ -360,6 +361,9 @@ int modele_dico_sauver(int, bd_base* base, const ii* projet, const ii* modele, c
     bd_log_debut_nommer(base, nullptr);
     try {
         erreur_cadre cadre(ctx());
+        /* The set is written on one target system, like a dictionary; the rollback restores the model's. */
+        sgbd_changer(base, projet, 0, nullptr, 0, nullptr);
+        data_base_switch(base);
         projet_composantes_maj(base, projet, modele);
         modele_dico_ecrire(base, projet, modele, chemin.c_str());
     } catch (const erreur_qor& e) {

@@ -24,6 +24,7 @@
 #include "modeller/shell/depot_aides.h"
 #include "platform/base/es.h"
 #include "platform/base/gui/attente.h"
+#include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "repository/store/meta_module.h"
 
@@ -151,8 +152,17 @@ void structure_tables_creer(const dico_depot_requete* r, fen_repres* f, es_flux*
     meta_procedure p = meta_callbacks_chercher("structure_depot_maj");
     if (!p || !meta_proc_est_construite(p))
         raise_erreur_avec_msg(ctx(), META_ERR_NON_CONSTRUIT, "the procedure structure_depot_maj is not built yet");
+    /* A large structure takes long: the walk names the structure it is processing. */
+    struct progression {
+        fenetre dlg = 0;
+        progression() { dlg_creer2(ctx(), &dlg, fenetre_haute(), nullptr, DLG_STRUCTURE, DLG_NON_MODAL, nullptr, 0, nullptr); }
+        ~progression()
+        {
+            if (dlg && fen_existe(dlg)) dlg_terminer(dlg);
+        }
+    } progression;
     const std::vector<ii> avant = membres(base, &f->repres, attr("repres_velq", "les_table"));
-    reinterpret_cast<depot_fn>(p)(&structure, f, 0);
+    reinterpret_cast<depot_fn>(p)(&structure, f, progression.dlg);
     for (const ii& t : membres(base, &f->repres, attr("repres_velq", "les_table"))) {
         const bool existait =
             std::any_of(avant.begin(), avant.end(), [&](const ii& x) { return x.objet == t.objet; });

@@ -11,10 +11,12 @@
 **
 ** Interface (dico.h):  dico_nouveau, dico_ouvrir, dico_sauver, dico_charge_hook, dico_fichier_charger
 ** Calls:  modeller/modelfile (load, save, version check, passwords), modeller/diagram (current
-**         schema), modeller/targethost (a project's default target system), dico_fenetre.cpp
+**         schema), modeller/targethost (a project's default target system), modeller/behaviour
+**         (one target system, domain values renumbered), dico_fenetre.cpp
 */
 #include "modeller/dictionary/hvk/dico_int.h"
 
+#include "modeller/behaviour/dictionnaire/dictionnaire.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/modelfile/fichier_modele.h"
 #include "modeller/modelfile/modele_fic.h"
@@ -210,6 +212,8 @@ int dico_charge_hook(int evenement, bd_base* base, const ii* projet)
     if (!ii_est_nul(&cible))
         for (const ii& schema : membres(base, projet, attr("projet", "les_repres_velq")))
             if (bdut_is_null(base, &schema, le_sgbd)) shell::ecrire_lien(base, &schema, le_sgbd, &cible);
+    /* A file may hold its ordered values in any numbering: they are read back in steps of 10. */
+    dictionnaire::sequences_renumeroter(base, projet);
     t.fin();
     return 1;
 }
@@ -237,6 +241,9 @@ int dico_sauver(dico_fen_rec* r, int sauver_sous)
         }
     } garde_ref{nouveau};
     const bool date = en_transaction(r->base, nullptr, [&] {
+        /* A dictionary is saved on one target system; the choice, when asked and refused, keeps them all. */
+        sgbd_changer(r->base, &projet, 0, nullptr, 0, nullptr);
+        data_base_switch(r->base);
         bd_valeur v = shell::valeur_entiere(attr("projet", "date_modif"), today_to_pkdate(ctx()));
         bdut_modifier(r->base, &projet, attr("projet", "date_modif"), &v);
     });

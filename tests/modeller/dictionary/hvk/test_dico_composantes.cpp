@@ -13,6 +13,7 @@
 
 #include "modeller/diagram/diagramme.h"
 #include "modeller/shell/depot_aides.h"
+#include "modeller/targethost/cible_hote.h"
 
 using namespace essai;
 
@@ -183,6 +184,45 @@ TEST(DicoComposantes, AComponentSetFileLeavesTheModelAsItWas)
         EXPECT_FALSE(std::filesystem::exists(nom));
         EXPECT_EQ(nb_occurrences(b, m.projet, "projet", "les_composante"), 1u);
         EXPECT_EQ(nb_occurrences(b, m.schema, "repres_velq", "les_comp_table"), 1u);
+    });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* The set is written on the one target system that holds domains; the model keeps all of its own. */
+TEST(DicoComposantes, AComponentSetIsWrittenOnOneTargetSystem)
+{
+    qor_run run = lancer([] {
+        modele m = modele_creer(1, 1);
+        bd_base* b = m.base;
+        ii gardee{}, autre{};
+        changer(b, [&] {
+            cible_occ_creer(900, &m.projet, &gardee);
+            cible_occ_creer(901, &m.projet, &autre);
+            ii d{};
+            bdut_add(b, &d, mf::comp("domaine"));
+            lier(b, d, "domaine", "le_projet", m.projet);
+            lier(b, d, "domaine", "le_sgbd", gardee);
+            texte_poser(b, d, "domaine", "nom", "MONEY");
+        });
+        const size_t cibles = nb_occurrences(b, m.projet, "projet", "les_sgbd");
+        ASSERT_GE(cibles, 2u);
+        verif_options_poser(0, 0, 0);
+        const std::string nom = chemin("cibles.hvr");
+        ASSERT_EQ(modele_dico_sauver(0, b, &m.projet, &m.represent, nom.c_str()), 1);
+        EXPECT_EQ(nb_occurrences(b, m.projet, "projet", "les_sgbd"), cibles);
+        ii x{};
+        EXPECT_TRUE(cible_occ_trouver(901, &m.projet, &x));
+        const uint32_t ensemble[] = {23011, 0};
+        bd_base* lu = dico_fichier_charger(nom.c_str(), ensemble);
+        ASSERT_NE(lu, nullptr);
+        const ii projet_lu = premier_projet(lu);
+        EXPECT_EQ(nb_occurrences(lu, projet_lu, "projet", "les_sgbd"), 1u);
+        data_base_switch(lu);
+        EXPECT_TRUE(cible_occ_trouver(900, &projet_lu, &x));
+        EXPECT_FALSE(cible_occ_trouver(901, &projet_lu, &x));
+        data_base_liberer(lu);
+        data_base_switch(b);
     });
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);

@@ -9,6 +9,7 @@
 */
 #include "dico_test.h"
 
+#include "modeller/targethost/cible_hote.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/val_types.h"
 
@@ -227,6 +228,75 @@ TEST(DicoFenetre, OpenRefusesAComponentSetFile)
         EXPECT_EQ(dico_fenetre(), 0u);
         EXPECT_EQ(data_base_nb(qor_ctx()), avant);
         EXPECT_EQ(alertes().size(), 1u);
+    });
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* Save keeps the one target system that holds domains; Open numbers a domain's values again
+** in the order of their text. */
+TEST(DicoFenetre, SaveKeepsOneTargetSystemAndOpenRenumbersDomainValues)
+{
+    qor_run run = lancer([] {
+        dico_nouveau();
+        dico_fen_rec* r = dico_rec();
+        ASSERT_NE(r, nullptr);
+        bd_base* b = r->base;
+        const ii projet = premier_projet(b);
+        ii gardee{}, autre{}, domaine{};
+        changer(b, [&] {
+            cible_occ_creer(900, &projet, &gardee);
+            cible_occ_creer(901, &projet, &autre);
+            bdut_add(b, &domaine, mf::comp("domaine"));
+            lier(b, domaine, "domaine", "le_projet", projet);
+            lier(b, domaine, "domaine", "le_sgbd", gardee);
+            texte_poser(b, domaine, "domaine", "nom", "COLOUR");
+        });
+        std::vector<ii> valeurs;
+        for (const char* t : {"red", "Blue"})
+            changer(b, [&] {
+                ii v{};
+                bdut_add(b, &v, mf::comp("valeur_dom"));
+                lier(b, v, "valeur_dom", "le_domaine", domaine);
+                lier(b, v, "valeur_dom", "le_projet", projet);
+                texte_poser(b, v, "valeur_dom", "valeur", t);
+                valeurs.push_back(v);
+            });
+        ASSERT_EQ(valeur(b, valeurs[0], "valeur_dom", "sequence"), "10");
+        ASSERT_GE(nb_occurrences(b, projet, "projet", "les_sgbd"), 2u);
+
+        const std::string nom = chemin("cibles.hvk");
+        fic_script_ajouter(nom.c_str());
+        ASSERT_EQ(dico_sauver(r, 0), 1);
+        EXPECT_EQ(nb_occurrences(b, projet, "projet", "les_sgbd"), 1u);
+        data_base_switch(b);
+        ii reste{};
+        EXPECT_TRUE(cible_occ_trouver(900, &projet, &reste));
+        EXPECT_FALSE(cible_occ_trouver(901, &projet, &reste));
+        EXPECT_EQ(dico_modifie(r), 0);
+
+        ASSERT_EQ(dico_fen_fermer(), 1);
+        fic_script_ajouter(nom.c_str());
+        dico_ouvrir();
+        dico_fen_rec* o = dico_rec();
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(dico_modifie(o), 0);
+        const ii p = premier_projet(o->base);
+        std::vector<std::string> ordre;
+        ii d{}, v{};
+        ii_enum e;
+        ii_enum_debut(o->base, &e, 0, &p, attr("projet", "les_domaine"), &d);
+        while (ii_enum_suivant(&e)) {
+            ii_enum f;
+            ii_enum_debut(o->base, &f, 0, &d, attr("domaine", "les_valeur_dom"), &v);
+            while (ii_enum_suivant(&f))
+                ordre.push_back(valeur(o->base, v, "valeur_dom", "sequence") + " " +
+                                valeur(o->base, v, "valeur_dom", "valeur"));
+            ii_enum_fin(&f);
+        }
+        ii_enum_fin(&e);
+        std::sort(ordre.begin(), ordre.end());
+        EXPECT_EQ(ordre, (std::vector<std::string>{"10 Blue", "20 red"}));
     });
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);

@@ -170,6 +170,17 @@ struct commande {
     }
 };
 
+/* What the walk was handed as its progress window: its title and its text after the walk. */
+using depot_fn = void (*)(const ii*, fen_repres*, fenetre);
+meta_procedure g_depot_reel = nullptr;
+std::string g_progression_vue;
+
+void depot_espion(const ii* structure, fen_repres* f, fenetre progression)
+{
+    reinterpret_cast<depot_fn>(g_depot_reel)(structure, f, progression);
+    g_progression_vue = progression ? titre(progression) + "|" + libelle(progression, 1) : "none";
+}
+
 }  // namespace
 
 TEST(StructureDepot, TablesColumnsKeysConnectorsAndAssociativeTables)
@@ -322,7 +333,13 @@ TEST(StructureDepot, DroppedDataStructureNamesItselfAndLinksNewTablesToTheCompon
         });
         dico_depot_requete r{1, {0, 0}, {}, 0, composante, 0};
         r.symbole.flags = II_NUL;
+        g_depot_reel = meta_callbacks_chercher("structure_depot_maj");
+        ASSERT_NE(g_depot_reel, nullptr);
+        meta_callbacks_enregistrer("structure_depot_maj", reinterpret_cast<meta_procedure>(&depot_espion));
+        g_progression_vue.clear();
         structure_composantes_maj(&r, f);
+        meta_callbacks_enregistrer("structure_depot_maj", g_depot_reel);
+        EXPECT_EQ(g_progression_vue, "Data Structures|Processing data structure \"ORDER\"...");
         const ii ligne = table_nommee(b, m.schema, "LINE");
         ASSERT_FALSE(ii_est_nul(&ligne));
         EXPECT_EQ(nb_occurrences(b, ligne, "table", "les_comp_table"), 1u);
