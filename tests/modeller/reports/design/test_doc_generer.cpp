@@ -7,7 +7,8 @@
 ** the navigation, the references, the interface's difference marks on
 ** domain values, the column tables' cell widths and a header's columns,
 ** the overview's input/output table and its navigation matrix capped at
-** ten columns.  A document the disk refuses keeps the older file.
+** ten columns, a field table's picture marks.  A document the disk refuses
+** keeps the older file.
 */
 #include "tests/modeller/reports/design/documents_test.h"
 
@@ -402,4 +403,41 @@ TEST(DocGenerer, TheNavigationMatrixHasAtMostTenTargetColumns)
     EXPECT_NE(s.find("(10)\\cell \\row"), std::string::npos) << "the header ends at column 10";
     EXPECT_NE(s.find("(12) W12\\cell "), std::string::npos);
     EXPECT_EQ(rangees("\\bullet"), 9u + 11u) << "W1 to W2..W10, and every other back to W1; W11 and W12 have no column";
+}
+
+/* The Picture row adds the interface picture to a block's field table, with
+** "# " where the database column's differs, but only until a row of the
+** table has lost its link. */
+TEST(DocGenerer, AFieldPictureIsMarkedOnlyBeforeTheFirstLostLink)
+{
+    for (const bool c1_lie : {true, false}) {
+        std::string rtf;
+        qor_run r = lancer([&] {
+            module x = module_creer();
+            bd_base* b = x.m.base;
+            bd_log_garde t(b, "pictures");
+            const ii c1 = colonne(b, x.t1, "C1"), c1_bd = colonne(b, x.t2, "C1");
+            const ii c2 = colonne(b, x.t1, "C2"), c2_bd = colonne(b, x.t2, "C2");
+            lier(b, x.t1, "table", "le_table_su", x.t2);
+            if (c1_lie) lier(b, c1, "colonne", "le_colonne_su", c1_bd);
+            lier(b, c2, "colonne", "le_colonne_su", c2_bd);
+            texte_poser(b, c1, "colonne", "gabarit", "99");
+            texte_poser(b, c1_bd, "colonne", "gabarit", "99");
+            texte_poser(b, c2, "colonne", "gabarit", "XX");
+            texte_poser(b, c2_bd, "colonne", "gabarit", "X(9)");
+            t.fin();
+            rtf = generer(x, LISTE_DOC_ISM, "image.rtf", [](doc_params* p) { p->sections[18].inclus = 1; });
+        });
+        ASSERT_TRUE(r.corps_execute);
+        const size_t bloc = rtf.find("2.2.1. Data Block T1");
+        ASSERT_NE(bloc, std::string::npos);
+        const std::string s = rtf.substr(bloc, rtf.find("Data Block's behavior", bloc) - bloc);
+        const std::string cellule = "\\cell \\pard\\plain\\intbl\\s20\\ql\\f6\\fs18 ";
+        EXPECT_NE(s.find("Picture\\cell"), std::string::npos);
+        const std::string c1_ligne = std::string(c1_lie ? "C1" : "C1*") + cellule + (c1_lie ? "T2" : "T1*");
+        EXPECT_NE(s.find(c1_ligne + cellule + "99\\cell"), std::string::npos) << s;
+        const std::string c2_image = c1_lie ? "# XX" : "XX";
+        EXPECT_NE(s.find("C2" + cellule + "T2" + cellule + c2_image + "\\cell"), std::string::npos) << s;
+        EXPECT_EQ(s.find("The hierarchical link is lost.") != std::string::npos, !c1_lie);
+    }
 }
