@@ -271,25 +271,6 @@ void activer(fenetre f, fen_rapport* e)
     rapport_fen_montrer(f, e->p);
 }
 
-/* A menu about to open: without a bar of its own the window leaves the
-** top window's File commands out, which act on a model, not on it. */
-void menu_etat(fenetre f)
-{
-    menu_h m = fen_get_menu(f);
-    if (!m) {
-        appli_descripteur* a = appli();
-        if (a && a->bureau) m = fen_get_menu(a->bureau);
-        for (int32_t id : {519, 521, 522, 529, 530})
-            if (m) menu_activer(m, id, 0);
-    }
-    if (!m) return;
-    menu_annuler_maj(m, 769, 770);
-    menu_activer(m, 772, dlg_edit_possible(ctx(), 1));
-    menu_activer(m, 773, dlg_edit_possible(ctx(), 3));
-    menu_activer(m, 774, dlg_edit_possible(ctx(), 2));
-    menu_activer(m, 775, dlg_edit_possible(ctx(), 4));
-}
-
 /* The desktop's tool bar while the window is active: the edits of the
 ** active field, undo and redo of the repository's log. */
 void barre_etat(fen_rapport* e)
@@ -386,6 +367,23 @@ void detruire(fenetre f, fen_rapport* e)
 }
 
 }  // namespace
+
+void rapport_menu_etat(fenetre f)
+{
+    menu_h m = fen_get_menu(f);
+    if (!m) {
+        appli_descripteur* a = appli();
+        if (a && a->bureau) m = fen_get_menu(a->bureau);
+        for (int32_t id : {519, 521, 522, 529, 530})
+            if (m) menu_activer(m, id, 0);
+    }
+    if (!m) return;
+    menu_annuler_maj(m, 769, 770);
+    menu_activer(m, 772, dlg_edit_possible(ctx(), 1));
+    menu_activer(m, 773, dlg_edit_possible(ctx(), 3));
+    menu_activer(m, 774, dlg_edit_possible(ctx(), 2));
+    menu_activer(m, 775, dlg_edit_possible(ctx(), 4));
+}
 
 void rapport_titre_afficher(fenetre f, rapport_params* p)
 {
@@ -573,7 +571,7 @@ int rapport_fen_proc(fenetre f, fen_evt* ev)
         }
         return 1;
     case EV_ACTIVER: if (e) activer(f, e); return 0;
-    case EV_MENU_ETAT: if (e) menu_etat(f); return 1;
+    case EV_MENU_ETAT: if (e) rapport_menu_etat(f); return 1;
     case EV_MENU_BARRE:
         if (e && e->menu) fen_set_menu(f, e->menu);
         return 0;

@@ -7,7 +7,8 @@
 **
 ** Interface:  DLG_RAPPORT_PARAMETRES, rapport_commande, rapport_parametres_dlg, rapport_fen_trouver,
 **             rapport_fen_record, rapport_fen_proc, rapport_fen_lire, rapport_fen_montrer,
-**             rapport_titre_afficher, rapport_sauver_cmd, rapport_ouvrir_cmd, rapport_sauver_demander
+**             rapport_titre_afficher, rapport_sauver_cmd, rapport_ouvrir_cmd, rapport_sauver_demander,
+**             rapport_menu_etat
 */
 #pragma once
 
@@ -41,3 +42,7 @@ int rapport_ouvrir_cmd(fenetre f);
 /* Asks whether to save a modified record (string `message` with the
 ** window's title): 0 when the user cancels, 1 when the caller may go on. */
 int rapport_sauver_demander(fenetre f, uint32_t message, int drapeau);
+/* A report window's menu about to open: without a bar of its own the window
+** leaves the top window's File commands out, which act on a model, not on
+** it; undo and redo follow the repository's log, the edits the active field. */
+void rapport_menu_etat(fenetre f);

@@ -21,6 +21,7 @@
 #include "modeller/reports/design/arbre_liste.h"
 #include "modeller/reports/rapport.h"
 #include "modeller/reports/rapport_entete.h"
+#include "modeller/reports/rapport_fenetre.h"
 #include "modeller/shell/appli.h"
 #include "modeller/shell/shell.h"
 #include "modeller/shell/textes_meta.h"
@@ -240,23 +241,6 @@ int commande(fenetre f, doc_params* p, int32_t id)
     }
 }
 
-void menu_etat(fenetre f, doc_params* p)
-{
-    menu_h m = fen_get_menu(f);
-    if (!m) {
-        appli_descripteur* a = appli();
-        if (a && a->bureau) m = fen_get_menu(a->bureau);
-        for (int32_t id : {519, 521, 522, 529, 530})
-            if (m) menu_activer(m, id, 0);
-    }
-    if (!m) return;
-    menu_annuler_maj(m, 769, 770);
-    menu_activer(m, 772, dlg_edit_possible(ctx(), 1));
-    menu_activer(m, 773, dlg_edit_possible(ctx(), 3));
-    menu_activer(m, 774, dlg_edit_possible(ctx(), 2));
-    menu_activer(m, 775, dlg_edit_possible(ctx(), 4));
-    (void)p;
-}
 
 void barre_etat(doc_params* p)
 {
@@ -361,7 +345,7 @@ int proc(fenetre f, fen_evt* e)
         if (uint32_t(e->w[2]) < p->visibles.size() && p->visibles[size_t(e->w[2])].a_enfants)
             clic(f, p, uint32_t(e->w[2]), true);
         return 1;
-    case EV_MENU_ETAT: if (p) menu_etat(f, p); return 1;
+    case EV_MENU_ETAT: if (p) rapport_menu_etat(f); return 1;
     case EV_MENU_BARRE:
         if (p && p->menu) fen_set_menu(f, p->menu);
         return 0;
