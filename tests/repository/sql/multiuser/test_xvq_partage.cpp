@@ -116,6 +116,28 @@ struct Partage : DepotMeta {
         std::memcpy(&n, bd_val(&v), std::min<size_t>(sizeof n, v.type->longueur));
         return long(n);
     }
+    /* What `b` commits: the project "ventes", its model "logique", the user "dbo" and the model's
+    ** table "client" with its one column "id". */
+    struct client_cree {
+        ii projet, modele, table;
+    };
+    client_cree client(bd_base* b)
+    {
+        bd_log_debut_nommer(b, "data");
+        ii p = creer(b, "projet", nullptr);
+        poser(b, p, "projet", "nom", "ventes");
+        ii m = modele(b, p, "logique");
+        ii u = creer(b, "user", &p);
+        poser(b, u, "user", "nom", "dbo");
+        ii t = creer(b, "table", &m);
+        poser(b, t, "table", "nom", "client");
+        lier(b, t, "table", "le_user", u);
+        ii c = creer(b, "colonne", &m);
+        lier(b, c, "colonne", "le_table", t);
+        poser(b, c, "colonne", "nom", "id");
+        fin(b);
+        return {p, m, t};
+    }
     /* The first member of a collection whose name is `n`. */
     ii membre(bd_base* b, const ii& o, const char* c, const char* a, const char* cm, const std::string& n)
     {
@@ -653,19 +675,7 @@ TEST_F(Partage, UneColonneAjouteeAUneTableLueEstValidee)
     ASSERT_NE(a, nullptr);
     bd_base* b = connecter();
     ASSERT_NE(b, nullptr);
-    bd_log_debut_nommer(a, "data");
-    ii p = creer(a, "projet", nullptr);
-    poser(a, p, "projet", "nom", "ventes");
-    ii m = modele(a, p, "logique");
-    ii u = creer(a, "user", &p);
-    poser(a, u, "user", "nom", "dbo");
-    ii t = creer(a, "table", &m);
-    poser(a, t, "table", "nom", "client");
-    lier(a, t, "table", "le_user", u);
-    ii c = creer(a, "colonne", &m);
-    lier(a, c, "colonne", "le_table", t);
-    poser(a, c, "colonne", "nom", "id");
-    fin(a);
+    const auto [p, m, t] = client(a);
 
     bd_log_rollback_refresh(b);
     ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
@@ -698,19 +708,7 @@ TEST_F(Partage, UneListeFaiteEnMemoireLueANouveauApresLeRafraichissement)
     ASSERT_NE(a, nullptr);
     bd_base* b = connecter();
     ASSERT_NE(b, nullptr);
-    bd_log_debut_nommer(a, "data");
-    ii p = creer(a, "projet", nullptr);
-    poser(a, p, "projet", "nom", "ventes");
-    ii m = modele(a, p, "logique");
-    ii u = creer(a, "user", &p);
-    poser(a, u, "user", "nom", "dbo");
-    ii t = creer(a, "table", &m);
-    poser(a, t, "table", "nom", "client");
-    lier(a, t, "table", "le_user", u);
-    ii c = creer(a, "colonne", &m);
-    lier(a, c, "colonne", "le_table", t);
-    poser(a, c, "colonne", "nom", "id");
-    fin(a);
+    const auto [p, m, t] = client(a);
     EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
 
     bd_log_rollback_refresh(b);
@@ -738,19 +736,7 @@ TEST_F(Partage, DeuxColonnesAjouteesALaMemeTableParLesDeuxSessions)
     ASSERT_NE(a, nullptr);
     bd_base* b = connecter();
     ASSERT_NE(b, nullptr);
-    bd_log_debut_nommer(a, "data");
-    ii p = creer(a, "projet", nullptr);
-    poser(a, p, "projet", "nom", "ventes");
-    ii m = modele(a, p, "logique");
-    ii u = creer(a, "user", &p);
-    poser(a, u, "user", "nom", "dbo");
-    ii t = creer(a, "table", &m);
-    poser(a, t, "table", "nom", "client");
-    lier(a, t, "table", "le_user", u);
-    ii c = creer(a, "colonne", &m);
-    lier(a, c, "colonne", "le_table", t);
-    poser(a, c, "colonne", "nom", "id");
-    fin(a);
+    const auto [p, m, t] = client(a);
 
     bd_log_rollback_refresh(b);
     ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
