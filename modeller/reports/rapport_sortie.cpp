@@ -422,21 +422,17 @@ void lignes_avancer(int32_t lignes, int32_t besoin)
     /* The position is the bottom of the last line written, so that lines of
     ** different heights follow each other without overlapping; the first
     ** line of a page has its top at the body's top. */
-    if (pr.haut_de_page) {
+    auto premiere = [&] {
         pr.haut_de_page = false;
         pr.y = pr.corps_haut - pr.hauteur_ligne;
-        return;
-    }
+    };
+    if (pr.haut_de_page) return premiere();
     pr.y -= lignes * pr.hauteur_ligne;
     if (pr.y - besoin * pr.hauteur_ligne >= pr.corps_bas) return;
     page_suivante();
     /* The line that did not fit opens the new page, under the heading written again. */
-    if (pr.haut_de_page) {
-        pr.haut_de_page = false;
-        pr.y = pr.corps_haut - pr.hauteur_ligne;
-    } else {
-        pr.y -= pr.hauteur_ligne;
-    }
+    if (pr.haut_de_page) premiere();
+    else pr.y -= pr.hauteur_ligne;
 }
 
 void avancer(int32_t distance)

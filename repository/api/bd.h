@@ -825,6 +825,10 @@ void bd_log_rollback_refresh(bd_base* base);
 ** destroyed, a modified one gets back the values its stored attributes had;
 ** a destroyed one raises 256. */
 void bd_log_undo_pii(bd_base* base, const ii* occ);
+/* The same for an occurrence whose status in the transaction (BD_STATUT_*)
+** the caller knows: a validation repair runs in a trigger level of its own,
+** where the occurrence looks untouched, and takes it from the error record. */
+void bd_log_undo_pii_statut(bd_base* base, const ii* occ, uint32_t statut);
 /* In state 8, makes reads see the failed transaction's values (nonzero) or
 ** the values before it (0); answers 1 when the failed values were seen. */
 uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles);

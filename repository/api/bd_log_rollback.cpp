@@ -6,7 +6,7 @@
 ** the innermost to the top-level one, whatever state the transaction was in.
 **
 ** Interface (bd.h):  bd_log_rollback, ph_bd_log_rollback, bd_log_rollback_refresh,
-**                    bd_set_consult_erreur, bd_log_undo_pii
+**                    bd_set_consult_erreur, bd_log_undo_pii, bd_log_undo_pii_statut
 ** Interface (bd_log_int.h):  bd_log_annuler_niveaux, bd_log_refresh_partage
 ** Calls:  repository/store (db_trans_annuler), the multi-user storage (its refresh), occurrence access, dirty sets, progress
 **         (busy cursor), traps
@@ -107,7 +107,13 @@ uint32_t bd_set_consult_erreur(bd_base* base, uint32_t nouvelles)
 void bd_log_undo_pii(bd_base* base, const ii* occ)
 {
     data_base_switch(base);
-    switch (bd_log_get_statut(base, occ)) {
+    bd_log_undo_pii_statut(base, occ, bd_log_get_statut(base, occ));
+}
+
+void bd_log_undo_pii_statut(bd_base* base, const ii* occ, uint32_t statut)
+{
+    data_base_switch(base);
+    switch (statut) {
     case BD_STATUT_CREE:
         bdut_detruire(base, occ);
         break;

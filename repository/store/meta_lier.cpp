@@ -162,11 +162,8 @@ uint32_t bd_ii_diagramme_flags(db_contexte* bd, db_objet obj, int apres, uint32_
     db_objet slot = drapeau_de(lien, db_obj_classe(bd, obj));
     if (!slot) return 0;
     uint32_t v = 0;
-    if (!apres) {
-        bool a = db_slot_get(bd, slot, obj, &v) != 0;
-        return GARDE_TENU | (a ? GARDE_VALEUR : 0) | (a && v ? GARDE_VRAI : 0);
-    }
-    bool a = db_slot_get(bd, slot, obj, &v) != 0;
+    const bool a = db_slot_get(bd, slot, obj, &v) != 0;
+    if (!apres) return GARDE_TENU | (a ? uint32_t(GARDE_VALEUR) : 0u) | (a && v ? uint32_t(GARDE_VRAI) : 0u);
     /* An object this session had already: a diagram its window shows stays shown, whatever
     ** the other session's row says; first read: shown nowhere here yet (a missing value would
     ** read as shown). */

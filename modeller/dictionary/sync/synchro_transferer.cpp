@@ -240,33 +240,6 @@ void sequence_renumeroter(bd_base* base, const ii* occ, const synchro_cle* k)
     bdut_modifier(base, occ, k->sequence, &v);
 }
 
-/* The run's changes to one occurrence taken back, as the error record knows
-** them.  The hook runs in a fresh trigger level where the occurrence looks
-** untouched (bd_log_undo_pii would leave it as it is, and validation would
-** refuse the same key until the transaction fails): its status in the
-** transaction comes from the record. */
-void changements_defaire(bd_base* base, const bd_erreur& x)
-{
-    if (!bd_pii_existe(base, &x.occurrence)) return;
-    if (x.statut == BD_STATUT_CREE) {
-        bdut_detruire(base, &x.occurrence);
-        return;
-    }
-    if (x.statut != BD_STATUT_MODIFIE) return;
-    const meta_comp* c = ii_to_pmcomp(base, x.occurrence.objet);
-    if (!c) return;
-    for (const meta_attr* a : c->ppmattr) {
-        if (!a || !a->tool_filter || (a->sequence & 0x01)) continue;
-        bd_valeur v{};
-        bd_log_consulter_pii(base, &x.occurrence, a, &v);
-        bd_valeur ancienne{};
-        bd_new_from_old(ctx(), &ancienne, &v);
-        bd_mem_incr_decr(ctx(), &v, 0);
-        if (v.flags & BD_VAL_CHANGE) bdut_modifier(base, &x.occurrence, a, &ancienne);
-        else bd_mem_incr_decr(ctx(), &ancienne, 0);
-    }
-}
-
 int validation_reparer(void* arg)
 {
     bd_base* base = static_cast<bd_base*>(arg);
@@ -312,7 +285,10 @@ int validation_reparer(void* arg)
             if (!ii_est_nul(&x.autre)) o->conflictuels->push_back(x.autre.objet);
             if (std::find(defaits.begin(), defaits.end(), x.occurrence.objet) == defaits.end()) {
                 defaits.push_back(x.occurrence.objet);
-                changements_defaire(base, x);
+                /* The repair's own trigger level sees the occurrence untouched:
+                ** its status in the transaction is the error record's. */
+                if (bd_pii_existe(base, &x.occurrence) && x.statut != BD_STATUT_DETRUIT)
+                    bd_log_undo_pii_statut(base, &x.occurrence, x.statut);
             }
         }
         bd_log_del_err_warn(base, 0, &x);

@@ -907,7 +907,6 @@ void integ_delier(uint32_t l, db_objet a)
         if (coll)
             for (const ii& x : membres(e.base_a, o, coll)) integ_delier(ligne, x.objet);
     };
-    const meta_attr* k_lien = [&](const char* n) { return attr_si(m().combinaison, n); }("le_direction");
     switch (l) {
     case INTEG_TABLE: {
         for (const ii& d : membres(e.base_a, oa, inverse(m().d_table))) {
@@ -926,7 +925,7 @@ void integ_delier(uint32_t l, db_objet a)
         break;
     }
     case 15: sous(INTEG_PART, oa, attr_si(lg.comp, "les_part")); break;
-    case INTEG_DIRECTION: sous(INTEG_COMBINAISON, oa, inverse(k_lien)); break;
+    case INTEG_DIRECTION: sous(INTEG_COMBINAISON, oa, inverse(attr_si(m().combinaison, "le_direction"))); break;
     case INTEG_COLONNE:
         sous(INTEG_COMBINAISON, oa, inverse(attr_si(m().combinaison, "le_colonne")));
         sous(25, oa, inverse(L(25).proprio));

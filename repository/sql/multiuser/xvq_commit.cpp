@@ -453,6 +453,11 @@ void db_xvq_vecteurs_perimer(xvq_contexte* s, bool appliquer)
     auto versionne = [&](db_objet o) {
         return o && db_est_objet(s, o) && db_pf_delta(db_obj_pfns(s, o)) && db_brut<db_corps_dob>(s, o)->hnext_in_vob != o;
     };
+    /* A collection this session made with its owner is memory's own and reads nothing from the tables. */
+    auto de_memoire = [&](db_objet o) {
+        return o && db_est_objet(s, o) && !db_class_is_a(s, db_obj_pfns(s, o)->classe, s->classes[XVC_VVEC]) &&
+               !db_class_is_a(s, db_obj_pfns(s, o)->classe, s->classes[XVC_VSVEC]);
+    };
     std::vector<xvq_vecteur_perime> plus_tard;
     for (const xvq_vecteur_perime& p : v) {
         if (!db_est_objet(s, p.owner) || db_vob_non_charge(s, p.owner) || db_obj_statut(s, p.owner) == DB_DOB_DETRUIT)
@@ -460,19 +465,14 @@ void db_xvq_vecteurs_perimer(xvq_contexte* s, bool appliquer)
         if (ouverte) {
             db_objet actuel = 0;
             if (!db_slot_get(s, p.slot, p.owner, &actuel)) actuel = 0;
-            const bool memoire = actuel && db_est_objet(s, actuel) &&
-                                 !db_class_is_a(s, db_obj_pfns(s, actuel)->classe, s->classes[XVC_VVEC]) &&
-                                 !db_class_is_a(s, db_obj_pfns(s, actuel)->classe, s->classes[XVC_VSVEC]);
-            if (memoire || versionne(p.owner) || versionne(actuel)) {
+            if (de_memoire(actuel) || versionne(p.owner) || versionne(actuel)) {
                 plus_tard.push_back(p);
                 continue;
             }
         }
         db_objet vec = db_slot_effacer_val(s, p.slot, p.owner);
-        /* A collection this session made with its owner is memory's own and reads nothing from
-        ** the tables: a collection that does takes its place, as a row read gives one. */
-        if (vec && db_est_objet(s, vec) && !db_class_is_a(s, db_obj_pfns(s, vec)->classe, s->classes[XVC_VVEC]) &&
-            !db_class_is_a(s, db_obj_pfns(s, vec)->classe, s->classes[XVC_VSVEC])) {
+        /* One memory made gives way to a collection that reads the tables, as a row read gives one. */
+        if (de_memoire(vec)) {
             vec = db_fvob_creer(s, p.slot, 0, p.owner, s->classes[XVQC_VVEC], s->classes[XVQC_VSVEC]);
             db_slot_put(s, p.slot, p.owner, &vec);
         }
