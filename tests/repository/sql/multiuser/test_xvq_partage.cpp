@@ -138,6 +138,16 @@ struct Partage : DepotMeta {
         fin(b);
         return {p, m, t};
     }
+    /* A column `n` added to table `t` of model `m` by `b`, committed. */
+    ii colonne_ajouter(bd_base* b, const ii& m, const ii& t, const char* n)
+    {
+        bd_log_debut_nommer(b, "ajout");
+        ii c = creer(b, "colonne", &m);
+        lier(b, c, "colonne", "le_table", t);
+        poser(b, c, "colonne", "nom", n);
+        fin(b);
+        return c;
+    }
     /* The first member of a collection whose name is `n`. */
     ii membre(bd_base* b, const ii& o, const char* c, const char* a, const char* cm, const std::string& n)
     {
@@ -682,11 +692,7 @@ TEST_F(Partage, UneColonneAjouteeAUneTableLueEstValidee)
     EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
     EXPECT_EQ(nom(b, tb, "table"), "client");
     EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
-    bd_log_debut_nommer(b, "ajout");
-    ii cb = creer(b, "colonne", &mb);
-    lier(b, cb, "colonne", "le_table", tb);
-    poser(b, cb, "colonne", "nom", "nom");
-    fin(b);
+    ii cb = colonne_ajouter(b, mb, tb, "nom");
     EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), (std::vector<std::string>{"id", "nom"}));
 
     bd_log_rollback_refresh(a);
@@ -716,11 +722,7 @@ TEST_F(Partage, UneListeFaiteEnMemoireLueANouveauApresLeRafraichissement)
     EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
     EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
     EXPECT_EQ(nom(b, tb, "table"), "client");
-    bd_log_debut_nommer(b, "ajout");
-    ii cb = creer(b, "colonne", &mb);
-    lier(b, cb, "colonne", "le_table", tb);
-    poser(b, cb, "colonne", "nom", "nom");
-    fin(b);
+    colonne_ajouter(b, mb, tb, "nom");
 
     bd_log_rollback_refresh(a);
     EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), (std::vector<std::string>{"id", "nom"}));
@@ -745,11 +747,7 @@ TEST_F(Partage, DeuxColonnesAjouteesALaMemeTableParLesDeuxSessions)
     EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
     EXPECT_EQ(nom(b, tb, "table"), "client");
     EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
-    bd_log_debut_nommer(b, "ajout b");
-    ii cb = creer(b, "colonne", &mb);
-    lier(b, cb, "colonne", "le_table", tb);
-    poser(b, cb, "colonne", "nom", "nom");
-    fin(b);
+    colonne_ajouter(b, mb, tb, "nom");
 
     bd_log_debut_nommer(a, "ajout a");
     ii ca = creer(a, "colonne", &m);
