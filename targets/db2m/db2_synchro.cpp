@@ -296,14 +296,15 @@ int32_t db2_delta_gen_part(cible_descripteur* d, ii*, ii* modele)
     bd_base* db = d->db;
     uint32_t choix = cible_entier(db, modele, db2_attr(ctx, "part", "choix"));
     bool espace_table = choix == 0;
+    /* A table's partition (choix 2) has no container DB2 alters: reported as an index's of one partition. */
     ii conteneur{};
-    bool trouve = cible_joindre(db, modele, db2_attr(ctx, "part", espace_table ? "le_tablespace" : "le_index"), &conteneur);
+    bool trouve = choix <= 1 && cible_joindre(db, modele, db2_attr(ctx, "part", espace_table ? "le_tablespace" : "le_index"), &conteneur);
     const char* notion = espace_table ? "tablespace" : "index";
     size_t nb = trouve ? nb_parts(d, &conteneur, notion) : 0;
     if (!trouve || nb < 2) {
         const meta_attr* nc = db2_attr(ctx, "part", "nom_code");
         std::string nom = cible_nul(db, modele, nc) ? "????" : cible_texte(db, modele, nc);
-        message(d, !trouve ? (espace_table ? 20 : 21) : (espace_table ? 18 : 19), nom);
+        message(d, choix > 1 ? 19 : !trouve ? (espace_table ? 20 : 21) : (espace_table ? 18 : 19), nom);
         return 1;
     }
     const meta_attr* nc = db2_attr(ctx, notion, "nom_code");

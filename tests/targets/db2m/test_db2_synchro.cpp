@@ -200,6 +200,9 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
         db2::partition(m, "TS.2", ts, false, nullptr, 2);
         ii p3 = db2::partition(m, "SEUL.1", seul, false, nullptr, 1);
         ii orpheline = db2::objet(m, "part", "ORPHELINE");
+        /* A table's partition (choix 2) is neither kind DB2 alters, even beside a tablespace of two partitions. */
+        ii tp = db2::partition(m, "TP.1", ts, false, nullptr, 1);
+        m.transaction("table part", [&] { essai::entier(m.b, tp, "part", "choix", 2); });
         m.transaction("values", [&] {
             essai::entier(m.b, p1, "part", "freepage", 10);
             essai::entier(m.b, p1, "part", "gbpcache", 1);
@@ -207,6 +210,7 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
         b.modifie(CIBLE_PARTITION, p1, 0x1 | 0x100);
         b.modifie(CIBLE_PARTITION, p3, 0x1);
         b.modifie(CIBLE_PARTITION, orpheline, 0x1);
+        b.modifie(CIBLE_PARTITION, tp, 0x1);
         b.modifie(CIBLE_PARTITION, p1, 0x1 | 0x80000000);
         std::tie(script, rapport) = b.fermer();
         cibles_oublier();
@@ -219,8 +223,12 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
               std::string::npos) << rapport;
     EXPECT_NE(rapport.find("Attributes of partition \"SEUL.1\" can not be synchronized because its corresponding tablespace contains only one partition."),
               std::string::npos) << rapport;
-    /* Made with no container, a partition is of neither a tablespace nor an index: read as an index's. */
-    EXPECT_NE(rapport.find("Partition \"ORPHELINE\" can not be synchronized because it is not linked to an index."), std::string::npos) << rapport;
+    /* Made with no container, a partition is a table's (choix 2): reported as an index's of one partition. */
+    EXPECT_NE(rapport.find("Attributes of partition \"ORPHELINE\" can not be synchronized because its corresponding index contains only one partition."),
+              std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("Attributes of partition \"TP.1\" can not be synchronized because its corresponding index contains only one partition."),
+              std::string::npos) << rapport;
+    EXPECT_EQ(script.find("PART 1 "), std::string::npos) << script;
 }
 
 /* Storage groups, databases, tablespaces and partitions, and the data sets and buffer pools of
