@@ -630,9 +630,11 @@ void construire(contexte_module* ctx, void* const* metas, cible_table_rev& t)
         return c;
     };
     k.enreg("table_partition", "part", -1, 0, partition_champs(true), cible_fn(ora_rev_table_part));
-    /* 14 */ k.enreg("table_part_cols", "colonne", -1, TROUVE,
-                     {k.a("part_col_tab_name", "colonne", "le_table"), k.a("part_col_col_name", "colonne", "nom"), k.rien("part_col_owner"),
-                      k.rien("part_col_tab_own"), k.rien("part_col_tab_part"), k.a("part_col_col_pos", "colonne", "sequence_part", 38)});
+    /* 14: the column found, then linked to the table it partitions (named again by the row) */
+    k.enreg("table_part_cols", "colonne", -1, TROUVE,
+            {k.a("part_col_tab_name", "colonne", "le_table"), k.a("part_col_col_name", "colonne", "nom"),
+             k.a("part_col_tab_part", "colonne", "le_tab_part"), k.rien("part_col_owner"), k.rien("part_col_tab_own"),
+             k.a("part_col_col_pos", "colonne", "sequence_part", 38)});
     /* 15 */ k.enreg("index_partition", "part", -1, 0, partition_champs(false), cible_fn(ora_rev_index_part));
     /* 16 */ k.enreg("index_part_cols", "index", -1, TROUVE_NEUF,
                      {k.a("part_col_idx_name", "index", "nom"), k.a("part_col_idx_owner", "index", "le_user"),

@@ -296,6 +296,11 @@ TEST(OraReverse, EachExtractionScriptGivesAFileThatReversesIntoASchema)
                 EXPECT_EQ(essai::lire(b, bas, "part", "valeurs"), "(1000)");
             }
             ii id = trouver(b, client, "table", "les_colonne", "colonne", "ID");
+            if (c.partitions) {
+                /* The partition key's column is linked to its table's partitioning, at its position. */
+                EXPECT_EQ(noms(b, client, "table", "les_col_part", "colonne"), std::vector<std::string>{"ID"});
+                EXPECT_EQ(essai::lire(b, id, "colonne", "sequence_part"), "10");
+            }
             EXPECT_EQ(essai::lire(b, id, "colonne", "longueur"), "10") << "a NUMBER's length is its precision";
             EXPECT_EQ(essai::lire(b, id, "colonne", "nb_decimale"), "<null>") << "a scale of 0 stores no decimals";
             for (const char* physique : {"degre", "instances", "pctfree", "initrans", "initial_extnt"})
