@@ -195,7 +195,9 @@ int db2_rev_select_db_proc(fenetre dlg, fen_evt* e)
             return 1;
         }
         if (e->w[1] == I_DECONNECTER) {
+            /* The copy goes too: a next reverse would otherwise skip the dialog and bind its queries to no database. */
             d->database_name[0] = 0;
+            d->database_name_copy[0] = 0;
             o->connect_cancelled = 1;
             dlg_terminer(dlg);
             return 1;

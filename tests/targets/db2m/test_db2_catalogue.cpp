@@ -312,6 +312,25 @@ TEST(Db2Catalogue, TheConnectionChecksTheServerAndChoosesTheDatabaseOnce)
                 }
                 cible_pilote_fermer(d);
             }
+            /* A database picked and then Disconnect: nothing is kept for the next reverse, which asks again. */
+            cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+            ASSERT_NE(d, nullptr);
+            le_serveur.nom = "DB2";
+            le_serveur.version = "05.01.0000";
+            d->connection = &cx.c;
+            gui_repondre_dialogue([](fenetre w) {
+                simul_liste_choisir(w, 7, 1);
+                simul_presser(w, 2);
+            });
+            EXPECT_EQ(d->connect(d), 0);
+            EXPECT_STREQ(d->database_name, "");
+            choisir(1);
+            EXPECT_EQ(d->connect(d), 1);
+            gui_repondeurs_effacer();
+            EXPECT_STREQ(d->database_name, "DBVENTE");
+            EXPECT_STREQ(d->owner_list_sql,
+                         "SELECT DISTINCT CREATOR, CREATOR FROM SYSIBM.SYSTABLES WHERE DBNAME = 'DBVENTE'  ORDER BY CREATOR");
+            cible_pilote_fermer(d);
         }
         fermer_catalogue();
         cibles_oublier();
