@@ -11,11 +11,13 @@
 ** and D rights move together here.
 **
 ** Interface (portees.h):  scope_dlg_ouvrir, scope_etat_editer, scope_nom_reserve
-** Calls:  portee_flux, portee_fichier, portee_index (the state's index), platform/base/gui
+** Calls:  portee_flux, portee_fichier, portee_index (the state's index), modeller/targethost (the
+**         names a schema's target system gives), platform/base/gui
 */
 #include "modeller/integration/scopes/portees_int.h"
 
 #include "modeller/behaviour/comportement.h"
+#include "modeller/targethost/cible_hote.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
@@ -48,10 +50,25 @@ struct editeur {
 
 editeur* de(fenetre dlg) { return reinterpret_cast<editeur*>(fen_get_data(dlg, 0)); }
 
-std::string nom_meta(uint32_t quoi, const void* meta)
+/* A concept's or descriptor's name as the row's schema shows it: through the
+** repository's name formatter, which gives a physical concept the name of the
+** schema's target system (a tablespace is a "dbspace" in some of them). */
+std::string nom_meta(uint32_t quoi, const void* meta, const ii& schema)
 {
+    contexte_module* ctx = scope_ctx();
     char t[STR_TAILLE_VALEUR] = "";
-    if (meta) bon_pmobject_to_str(scope_ctx(), t, sizeof t, quoi, meta, nullptr);
+    if (!meta) return t;
+    bd_valeur designe{};
+    libelle_cible_designation d{};
+    const meta_attr* const* sixieme = nullptr;
+    if (!ii_est_nul(&schema)) {
+        designe.type = bd_type_ii();
+        std::memcpy(bd_val(&designe), &schema.objet, sizeof schema.objet);
+        sixieme = libelle_cible_designer(&d, &designe);
+    }
+    auto nommer = reinterpret_cast<bd_hook_nom>(*bdut_trap_add(ctx, BD_HOOK_NOM, nullptr, nullptr));
+    if (nommer) nommer(ctx, t, sizeof t, quoi, meta, sixieme);
+    else bon_pmobject_to_str(ctx, t, sizeof t, quoi, meta, nullptr);
     return t;
 }
 
@@ -119,6 +136,10 @@ void concept_choisi(fenetre dlg, editeur* ed)
 
 void remplir(fenetre dlg, editeur* ed)
 {
+    for (scope_concept_ligne& c : ed->r->concepts) {
+        c.schema = ed->schema;
+        for (scope_descr_ligne& d : c.descripteurs) d.schema = ed->schema;
+    }
     lignes_concepts(ed);
     liste_set(dlg, I_CONCEPTS, int32_t(ed->concepts.size()));
     liste_invalide(dlg, I_CONCEPTS);
@@ -290,14 +311,14 @@ void textes(fenetre dlg, editeur* ed, int32_t item, int32_t ligne)
     if (item == I_CONCEPTS) {
         if (ligne < 0 || size_t(ligne) >= ed->concepts.size()) return;
         const scope_concept_ligne& c = concept_de(ed, size_t(ligne));
-        liste_add_text_str(dlg, item, nom_meta(1, c.meta).c_str());
+        liste_add_text_str(dlg, item, nom_meta(BD_NOM_COMP, c.meta, c.schema).c_str());
         for (uint32_t b : {1u, 2u, 4u}) liste_add_text_bool(dlg, item, (c.flags & b) ? 1 : 0);
         return;
     }
     if (ed->courant < 0 || ligne < 0 || size_t(ligne) >= ed->descripteurs.size()) return;
     const scope_concept_ligne& c = ed->r->concepts[size_t(ed->courant)];
     const scope_descr_ligne& d = c.descripteurs[ed->descripteurs[size_t(ligne)]];
-    std::string nom = (d.flags & SCOPE_D_NOMME) ? d.nom : (ajout_impose(c, d) ? "*" : "") + nom_meta(2, d.meta);
+    std::string nom = (d.flags & SCOPE_D_NOMME) ? d.nom : (ajout_impose(c, d) ? "*" : "") + nom_meta(BD_NOM_ATTR, d.meta, d.schema);
     liste_add_text_str(dlg, item, nom.c_str());
     /* A user field is set apart by its style. */
     if ((d.flags & SCOPE_D_NOMME) && !(d.flags & SCOPE_D_CHAMPS)) liste_add_style(dlg, item, 1);
@@ -354,9 +375,17 @@ int editeur_proc(fenetre dlg, fen_evt* e)
     case EV_LISTE_DEPLACEE:
         if (ed) {
             deplacer(ed, int32_t(e->w[1]), int32_t(e->w[2]), int32_t(e->w[3]), int32_t(e->w[4]));
-            if (e->w[1] == I_CONCEPTS) lignes_concepts(ed);
-            else lignes_descripteurs(dlg, ed);
             liste_invalide(dlg, int32_t(e->w[1]));
+            if (e->w[1] == I_CONCEPTS) {
+                /* The listed descriptors were found by the current concept's place,
+                ** which the move shifted: list again those of the row now selected. */
+                lignes_concepts(ed);
+                ed->courant = -2;
+                concept_choisi(dlg, ed);
+            } else {
+                lignes_descripteurs(dlg, ed);
+                cases_descripteur(dlg, ed);
+            }
         }
         return 1;
     case EV_ITEM:

@@ -240,3 +240,90 @@ TEST(PropagationOptions, TheOptionsAreWrittenToTheSchemaOnlyOnOk)
     });
     EXPECT_EQ(r.statut, 0);
 }
+
+TEST(ScopeEditor, NamesAreThoseTheSchemasTargetSystemGives)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        /* Target 6 calls a tablespace a "dbspace" and a table's initial extent its "extent size". */
+        transaction([&] {
+            ii s{};
+            bdut_add(base(), &s, comp("sgbd"));
+            lier(s, attr("sgbd", "le_projet"), m.projet);
+            ecrire_texte(s, attr("sgbd", "nom"), "T6");
+            poser(s, "sgbd", "id", 6);
+            lier(m.schema, attr("repres_velq", "le_sgbd"), s);
+        });
+        scope_rec* fusion = predefini(SCOPE_FUSION);
+        const int32_t ts = rang(fusion, "tablespace"), table = rang(fusion, "table");
+        int32_t extent = -1;
+        const auto& ds = fusion->concepts[size_t(table)].descripteurs;
+        for (size_t i = 0; i < ds.size(); ++i)
+            if (ds[i].numero == attr("table", "initial_extnt")->numero) extent = int32_t(i);
+        ASSERT_GE(extent, 0);
+        std::vector<std::string> vus;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            vus.push_back(cellule(dlg, CONCEPTS, ts, 0));
+            simul_liste_choisir(dlg, CONCEPTS, table);
+            vus.push_back(cellule(dlg, DESCRIPTEURS, extent, 0));
+            simul_presser(dlg, 2);
+        });
+        EXPECT_EQ(scope_dlg_ouvrir(appli()->bureau, fusion, base(), &m.projet, &m.schema), nullptr);
+        EXPECT_EQ(vus, (std::vector<std::string>{"dbspace", "extent size"}));
+        /* Without a schema the repository's own names. */
+        vus.clear();
+        gui_repondre_dialogue([&](fenetre dlg) {
+            vus.push_back(cellule(dlg, CONCEPTS, ts, 0));
+            simul_presser(dlg, 2);
+        });
+        scope_dlg_ouvrir(appli()->bureau, fusion, base(), &m.projet, nullptr);
+        char neutre[256] = "";
+        bon_pmobject_to_str(ctx(), neutre, sizeof neutre, BD_NOM_COMP, comp("tablespace"), nullptr);
+        EXPECT_EQ(vus, std::vector<std::string>{neutre});
+        scope_liberer(fusion);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(ScopeEditor, AMovedConceptRowLeavesTheDescriptorsOfTheSelectedRowListed)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele m = nouveau();
+        scope_rec* fusion = predefini(SCOPE_FUSION);
+        const int32_t table = rang(fusion, "table");
+        auto montres = [](const scope_concept_ligne& c) {
+            int32_t n = 0;
+            for (const scope_descr_ligne& d : c.descripteurs) n += (d.flags & SCOPE_MONTRE) ? 1 : 0;
+            return n;
+        };
+        gui_repondre_dialogue([&](fenetre dlg) {
+            simul_liste_choisir(dlg, CONCEPTS, table);
+            /* table dragged to the top, under a selection that stays on its row number. */
+            fen_evt e{};
+            e.w[0] = EV_LISTE_DEPLACEE;
+            e.w[1] = CONCEPTS;
+            e.w[2] = table;
+            e.w[3] = 1;
+            e.w[4] = 0;
+            fm_send(dlg, &e);
+            const int32_t choisi = liste_get_suivant(dlg, CONCEPTS, -1);
+            ASSERT_EQ(choisi, table);
+            /* The row now there is the one before table in the scope. */
+            const scope_concept_ligne& la = fusion->concepts[size_t(table - 1)];
+            EXPECT_EQ(liste_get_nb(dlg, DESCRIPTEURS), montres(la));
+            /* A descriptor's M withdrawn now is the selected concept's. */
+            simul_liste_clic(dlg, DESCRIPTEURS, 0, 2);
+            simul_presser(dlg, 1);
+        });
+        scope_rec* edite = scope_dlg_ouvrir(appli()->bureau, fusion, base(), &m.projet, &m.schema);
+        ASSERT_NE(edite, nullptr);
+        EXPECT_EQ(edite->concepts[0].numero, comp("table")->numero);
+        const scope_concept_ligne& la = edite->concepts[size_t(table)];
+        EXPECT_EQ(la.numero, fusion->concepts[size_t(table - 1)].numero);
+        EXPECT_EQ(la.descripteurs[0].flags & SCOPE_D_MODIF, 0u);
+        EXPECT_EQ(edite->concepts[0].descripteurs[0].flags, ligne(fusion, "table")->descripteurs[0].flags);
+        scope_liberer(edite);
+        scope_liberer(fusion);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
