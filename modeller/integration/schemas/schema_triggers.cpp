@@ -11,12 +11,12 @@
 ** pass that changes nothing ends the passes.
 **
 ** Interface (schemas.h):  schema_triggers_installer
-** Calls:  modeller/behaviour (cpt::), modeller/shell (prefs), modeller/commands (transfert_actif),
-**         repository/ (vqdb40)
+** Calls:  modeller/behaviour (cpt::), modeller/shell (prefs), modeller/relational (the transfer
+**         import flag), repository/ (vqdb40)
 */
 #include "modeller/integration/schemas/schemas_int.h"
 
-#include "modeller/commands/voisins_commandes.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/shell/prefs.h"
 
 #include <cstring>
@@ -69,7 +69,7 @@ void trig_version(trig_appel* t)
     sch::ecrire_texte(base, &represent, sch::REPRESENT_VERSION(), sch::lire_texte(base, t->occurrence, sch::VERS_LOCAL()));
 }
 
-/* The representation's old value put back (a sub-schema's name is its path). */
+/* The representation's old value put back: a sub-schema's version is its schema's. */
 void remettre(bd_base* base, const trig_appel* t)
 {
     bd_valeur v{};
@@ -88,11 +88,16 @@ void trig_noms(trig_appel* t)
     }
     ii schema{};
     if (!schema_de_represent(base, t->occurrence, &schema) || !vivante(base, &schema)) return;
-    if (transfert_actif() && t->valeur) {
+    /* An import writes the names it reads; an open Transfer Parameters window alone writes none. */
+    if (transfert_import_en_cours && t->valeur) {
         ii super{};
+        const bool nom = t->attribut == sch::REPRESENT_NOM();
         if (!sch::super_de(base, &schema, &super)) {
-            const bool nom = t->attribut == sch::REPRESENT_NOM();
             sch::ecrire_texte(base, &schema, nom ? sch::NOM_LOCAL() : sch::VERS_LOCAL(), sch::texte_de(*t->valeur));
+        } else if (nom) {
+            /* The name it had was its path; the path itself, since a level above may
+            ** have been renamed in the same transaction and the old name be stale. */
+            schema_chemin_maj(base, &schema);
         } else {
             remettre(base, t);
         }

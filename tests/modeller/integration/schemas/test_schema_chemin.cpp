@@ -2,12 +2,14 @@
 ** Schema paths and the triggers that keep them: the texts of a path under
 ** every formatting flag, a row added to a path, the representation of each
 ** schema named after its path (and renamed with its sub-tree when a level
-** is renamed), a version that follows the schema's, and a path over 240
-** characters stored with a warning.
+** is renamed), a version that follows the schema's, a representation
+** renamed by a transfer import, and a path over 240 characters stored with a
+** warning.
 */
 #include "schemas_test.h"
 
 #include "modeller/modelfile/modele_fic.h"
+#include "modeller/relational/relationnel.h"
 #include "modeller/shell/addin_interface.h"
 #include "modeller/shell/addins_int.h"
 #include "repository/api/bd_avertir.h"
@@ -18,7 +20,7 @@ using namespace essai_sch;
 
 namespace {
 
-/* R 1.0 / A 2 / B 1.0, as the Part's example builds it. */
+/* R 1.0 / A 2 / B 1.0: a root, its sub-schema and a sub-schema of that. */
 struct arbre {
     modele m;
     ii r{}, a{}, b{};
@@ -147,6 +149,43 @@ TEST(SchemaChemin, RepresentationsFollowTheirPathsAndVersions)
         /* B moved under the root: its path loses a level. */
         ASSERT_EQ(transaction(b, [&] { lier(b, t.b, "repres_velq", "le_repres_velq_su", t.r); }), 0);
         EXPECT_EQ(nom_represent(b, t.b), "Top 1.0/B");
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* An import names representations; a root takes the name and version as its
+** own, a sub-schema keeps the name its path gives.  Only while the import
+** runs: the transfer window merely open changes nothing. */
+TEST(SchemaChemin, ATransferImportRenamesARootButNotASubSchema)
+{
+    qor_run r = lancer([] {
+        arbre t = construire();
+        bd_base* b = t.m.base;
+        ii rr = suivre(b, t.r, "repres_velq", "le_represent");
+        ii ra = suivre(b, t.a, "repres_velq", "le_represent");
+        struct drapeau {
+            drapeau() { transfert_import_en_cours = 1; }
+            ~drapeau() { transfert_import_en_cours = 0; }
+        };
+        {
+            drapeau import;
+            ASSERT_EQ(transaction(b, [&] {
+                texte_poser(b, rr, "represent", "nom", "Imported");
+                texte_poser(b, rr, "represent", "version", "4");
+                texte_poser(b, ra, "represent", "nom", "Stray");
+                texte_poser(b, ra, "represent", "version", "9");
+            }), 0);
+        }
+        EXPECT_EQ(texte(b, t.r, "repres_velq", "s_nom_local"), "Imported");
+        EXPECT_EQ(texte(b, t.r, "repres_velq", "s_vers_local"), "4");
+        EXPECT_EQ(nom_represent(b, t.r), "Imported");
+        EXPECT_EQ(nom_represent(b, t.a), "Imported 4/A") << "a sub-schema's name is its path";
+        EXPECT_EQ(texte(b, ra, "represent", "version"), "2") << "and its version its schema's";
+        EXPECT_EQ(texte(b, t.a, "repres_velq", "s_nom_local"), "A");
+        EXPECT_EQ(nom_represent(b, t.b), "Imported 4/A 2/B") << "down the sub-tree";
+
+        ASSERT_EQ(transaction(b, [&] { texte_poser(b, rr, "represent", "nom", "Outside"); }), 0);
+        EXPECT_EQ(texte(b, t.r, "repres_velq", "s_nom_local"), "Imported") << "no import: the schema keeps its name";
     });
     EXPECT_EQ(r.statut, 0);
 }
