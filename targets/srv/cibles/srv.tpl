@@ -341,8 +341,10 @@ colonnes_migrees CONN colonnes CHILD=colonne_migree SEP=", ";
 colonne_migree  USERFN srv_check_migr_col DOM=d_colonne_migree;
 d_colonne_migree CDOM ("Y", "$nom_q;") (DEFAULT, "");
 migrate_data    TEMPL "$k_insert; $k_into; $nom_qualifie; ($colonnes_migrees;)$n;$k_select; $colonnes_migrees; $k_from; $proprio_q;$temporaire_q;$n;$fin_lot;$k_drop; $k_table; $proprio_q;$temporaire_q;$n;$fin_lot;";
-// A new column that allows no null leaves the old rows where they are, for the user to move.
-no_migr_col_notnull TEMPL "/* The data of $nom_qualifie; stays in $proprio_q;$temporaire_q;: a new column allows no null. */$n;$create_table_only_cols;";
+// A new column that allows no null leaves the old rows where they are, for the user to move.  The note is
+// a literal: in a comment, a name holding "*/" would end it and run the rest of the name.
+note_non_migree TEMPL "The data of $nom_qualifie; stays in $proprio_q;$temporaire_q;: a new column allows no null." QUOTE;
+no_migr_col_notnull TEMPL "$k_print; N$note_non_migree;$n;$fin_lot;$create_table_only_cols;";
 
 // ---- synchronisation: devices of the old servers, database files and filegroups ------------------------
 

@@ -313,8 +313,11 @@ k_replace       COND lower_kw TRUE="replace" FALSE="REPLACE";
 valeur_defaut   USERFN target_quote_val ATTR=val_defaut NULL="$k_null;";
 col_is_null_poss TEMPL "$k_alter; $k_table; $table_q; $k_modify; $nom_q; $type_col;$nullite;$n;$fin_lot;";
 
-// The old table keeps its data under the name "tmp_" + its name while the new one is created.
-lit_temporaire  TEMPL "tmp_$nom_q;" QUOTE;
+// The old table keeps its data under the name "tmp_" + its name while the new one is created; the
+// prefix goes inside the delimiters of a name that needs them.
+nom_brut        ATTR nom_code;
+lit_temporaire  TEMPL "tmp_$nom_brut;" QUOTE;
+temporaire_q    USERFN target_quote_ident PARM="tmp_$nom_brut;";
 create_temp_table TEMPL "$k_exec; sp_rename $lit_qualifie;, $lit_temporaire;$n;$fin_lot;";
 drop_and_recreate_table TEMPL "$create_table_only_cols;";
 identity_insert_on  TEMPL "$k_set; identity_insert $nom_qualifie; $k_on;$n;$fin_lot;";
@@ -323,6 +326,8 @@ identity_insert_off TEMPL "$k_set; identity_insert $nom_qualifie; $k_off;$n;$fin
 colonnes_migrees CONN colonnes CHILD=colonne_migree SEP=", ";
 colonne_migree  USERFN syb_check_migr_col DOM=d_colonne_migree;
 d_colonne_migree CDOM ("Y", "$nom_q;") (DEFAULT, "");
-migrate_data    TEMPL "$k_insert; $k_into; $nom_qualifie; ($colonnes_migrees;)$n;$k_select; $colonnes_migrees; $k_from; $proprio_q;tmp_$nom_q;$n;$fin_lot;$k_drop; $k_table; $proprio_q;tmp_$nom_q;$n;$fin_lot;";
-// A new column that allows no null leaves the old rows where they are, for the user to move.
-no_migr_col_notnull TEMPL "/* The data of $nom_qualifie; stays in tmp_$nom_q;: a new column allows no null. */$n;$create_table_only_cols;";
+migrate_data    TEMPL "$k_insert; $k_into; $nom_qualifie; ($colonnes_migrees;)$n;$k_select; $colonnes_migrees; $k_from; $proprio_q;$temporaire_q;$n;$fin_lot;$k_drop; $k_table; $proprio_q;$temporaire_q;$n;$fin_lot;";
+// A new column that allows no null leaves the old rows where they are, for the user to move.  The note is
+// a literal: in a comment, a name holding "*/" would end it and run the rest of the name.
+note_non_migree TEMPL "The data of $nom_qualifie; stays in $proprio_q;$temporaire_q;: a new column allows no null." QUOTE;
+no_migr_col_notnull TEMPL "$k_print; $note_non_migree;$n;$fin_lot;$create_table_only_cols;";

@@ -9,6 +9,7 @@
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
+#include "tests/targets/common/cible_tsql_essai.h"
 
 #include "platform/base/vec.h"
 #include "targets/srv/srv_int.h"
@@ -198,6 +199,38 @@ TEST(SrvSynchro, ATableThatLostAColumnIsRebuiltThroughATemporaryTable)
         EXPECT_TRUE(contient(s, "CREATE TABLE t (")) << s;
         EXPECT_FALSE(contient(s, "INSERT INTO")) << s;
         EXPECT_FALSE(contient(s, "DROP CONSTRAINT")) << s;
+        b.fermer();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A rebuilt table's name stays one name wherever the rebuild writes it, its note on the old rows too. */
+TEST(SrvSynchro, ARebuiltTablesNameNeverRunsAsAStatement)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles();
+        banc b;
+        essai::modele& m = b.m;
+        const char* nom = "t*/ DROP TABLE victime /*";
+        ii t = m.table(nom);
+        m.colonne(t, "id", "int", -1, false);
+        ii nouvelle = m.colonne(t, "nouvelle", "int", -1, true);
+        ii tb = m.table("t_base", nom);
+        m.colonne(tb, "id", "int", -1, false);
+        ii perdue = m.colonne(tb, "perdue", "int");
+        bd_pii_set_info(m.b, &tb, t.objet);
+        b.ajouter({nouvelle.objet, 0, CIBLE_DELTA_CREER, CIBLE_COLONNE, 0, 0, 0});
+        b.ajouter({0, perdue.objet, CIBLE_DELTA_DETRUIRE, CIBLE_COLONNE, 0, 0, 0});
+        srv_de(b.d)->recreer_tables = 1;
+        b.d->delta_before_gen(b.d);
+        const cible_delta table{t.objet, tb.objet, CIBLE_DELTA_CREER, CIBLE_TABLE, 0, 0, 1};
+        for (int nul : {1, 0}) {
+            m.transaction("null", [&] { essai::entier(m.b, nouvelle, "colonne", "null_poss", nul); });
+            EXPECT_EQ(b.ecrire(table, &tb, &t), 1);
+            std::string s = b.script();
+            EXPECT_TRUE(contient(s, nul ? "FROM [tmp_t*/ DROP TABLE victime /*]" : "stays in [tmp_t*/ DROP TABLE victime /*]")) << s;
+            EXPECT_FALSE(contient(cible_tsql_essai::texte_lu(s, '[', ']'), "victime")) << s;
+        }
         b.fermer();
     });
     EXPECT_EQ(r.statut, 0);

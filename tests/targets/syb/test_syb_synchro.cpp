@@ -11,6 +11,7 @@
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/syb/syb_essai.h"
 #include "tests/targets/common/cible_portees_essai.h"
+#include "tests/targets/common/cible_tsql_essai.h"
 
 #include <algorithm>
 
@@ -99,6 +100,49 @@ TEST(SybSynchro, ATableThatLosesColumnsIsRebuiltOnceWithItsDataAndItsReferences)
         EXPECT_EQ(s.find("INSERT INTO"), std::string::npos) << s;
         EXPECT_EQ(s.find("DROP CONSTRAINT fk_t"), std::string::npos) << s;
         (void)fk_base;
+        b.fermer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* A rebuilt table whose name must be delimited keeps one temporary name, and its name stays a name in
+** the note on the old rows. */
+TEST(SybSynchro, ARebuiltTablesNameIsDelimitedWholeAndNeverRunsAsAStatement)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_sybase();
+        banc b;
+        essai::modele& m = b.m;
+        const char* nom = "t*/ DROP TABLE victime /*";
+        ii t = m.table(nom);
+        m.colonne(t, "id", "int", -1, false);
+        ii nouvelle = m.colonne(t, "nouvelle", "int", -1, true);
+        ii tb = m.table("t_base", nom);
+        m.colonne(tb, "id", "int", -1, false);
+        ii perdue = m.colonne(tb, "perdue", "int");
+        b.ajouter({t.objet, tb.objet, CIBLE_DELTA_MODIFIER, CIBLE_TABLE, 0, 0, 0});
+        b.ajouter({nouvelle.objet, 0, CIBLE_DELTA_CREER, CIBLE_COLONNE, 0, 0, 0});
+        b.ajouter({0, perdue.objet, CIBLE_DELTA_DETRUIRE, CIBLE_COLONNE, 0, 0, 0});
+        fen_evt e{};
+        e.w[0] = EV_CREER;
+        b.d->synchro_option_proc(b.d, 0, &e);
+        syb_de(b.d)->recreer_tables = 1;
+        b.d->delta_before_gen(b.d);
+        const cible_delta table{t.objet, tb.objet, CIBLE_DELTA_CREER, CIBLE_TABLE, 0, 0, 1};
+        for (int nul : {1, 0}) {
+            m.transaction("null", [&] { essai::entier(m.b, nouvelle, "colonne", "null_poss", nul); });
+            EXPECT_EQ(b.ecrire(table, &tb, &t), 1);
+            std::string s = b.script();
+            EXPECT_NE(s.find("'tmp_t*/ DROP TABLE victime /*'"), std::string::npos) << "sp_rename's new name: " << s;
+            if (nul) {
+                EXPECT_EQ(fois(s, "FROM \"tmp_t*/ DROP TABLE victime /*\""), 1u) << s;
+                EXPECT_EQ(fois(s, "DROP TABLE \"tmp_t*/ DROP TABLE victime /*\""), 1u) << s;
+            } else {
+                EXPECT_NE(s.find("stays in \"tmp_t*/ DROP TABLE victime /*\""), std::string::npos) << s;
+            }
+            EXPECT_EQ(cible_tsql_essai::texte_lu(s, '"', '"').find("victime"), std::string::npos) << s;
+        }
         b.fermer();
         cibles_oublier();
     });
