@@ -10,6 +10,8 @@
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
 
+#include "modeller/commands/commandes.h"
+
 #include "modeller/screens/ecran.h"
 #include "platform/base/gui/port.h"
 #include "platform/base/mm.h"
@@ -162,7 +164,9 @@ int ecran_page_exec(fenetre page, fen_evt* e)
     }
     case EV_MENU_ETAT:
     case EV_COMMANDE:
-        /* The object screens' Edit menu (Undo 769 ... Clear 775) comes with the screens. */
+        /* The desktop greys its whole Edit menu: a screen in front gives Undo and Redo back
+        ** (the model's log) and Cut ... Clear to its text field. */
+        if (int r = edition_menu_ecran(page, e, 769, 770, 772, 773, 774, 775)) return r;
         return ecran_proc(page, e);
     case 1002:
         ecran_titres_maj(data_base_courante(qor_ctx()), nullptr);

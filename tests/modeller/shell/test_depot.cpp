@@ -1,13 +1,16 @@
 /* The repository helpers of the shell: the next sequence of a member and the
 ** renumbering at the top, unique names, a name made unique within its
-** attribute's length, and occurrences created from data lists. */
+** attribute's length, occurrences created from data lists, and the Edit menu
+** of an object screen in front. */
 #include "qor_test.h"
+#include "tests/modeller/screens/ecran_test.h"
 
 #include "modeller/shell/depot_aides.h"
 #include "modeller/shell/occs_listes.h"
 #include "modeller/shell/shell_int.h"
 #include "modeller/shell/voisins.h"
 #include "platform/base/gui/gui_script.h"
+#include "platform/base/gui/menu.h"
 #include "repository/store/meta_lier.h"
 
 namespace {
@@ -214,6 +217,69 @@ TEST(Depot, AUserDefinedValueIsFoundByItsCharacteristicAndOccurrence)
         EXPECT_TRUE(lu.flags & BD_VAL_NUL);
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+/* An object screen's page takes the Edit menu: Undo and Redo over the model's
+** log, Cut, Copy and Paste on its text field with the input. */
+TEST(Depot, AnObjectScreensPageHandlesTheEditMenu)
+{
+    qor_run r = qor_lancer({}, [] {
+        et::modele m = et::nouveau();
+        ii t = et::table(m, "ORDERS");
+        const meta_ecran* ecran = ecran_ecran_defaut(et::comp("table"));
+        const meta_element* el = et::element(et::primaire(ecran), et::attr("table", "nom"));
+        ASSERT_NE(el, nullptr);
+        const meta_page* page = nullptr;
+        const meta_item* item = et::item_de(el, &page);
+        ASSERT_NE(item, nullptr);
+        hmem h = et::ouvrir(t, "table", page);
+        ASSERT_NE(h, 0u);
+        a_la_sortie fermer([&] {
+            if (mm_est_valide(h)) ecran_liberer(h);
+        });
+        fenetre f = ecran_page_fenetre(h, page);
+        ASSERT_NE(f, 0u);
+        menu_h edition = 0;
+        ASSERT_EQ(menu_get_menu(fen_get_menu(appli()->bureau), 0x300, &edition), 1);
+        auto envoyer = [&](int evenement, int32_t id = 0) {
+            fen_evt e{};
+            e.w[0] = evenement;
+            e.w[1] = id;
+            return fm_send(f, &e);
+        };
+        auto tables = [&] {
+            uint32_t n = 0;
+            bdut_nb_voisins(et::base(), &m.schema, et::attr("repres_velq", "les_table"), &n);
+            return n;
+        };
+
+        et::table(m, "CUSTOMERS");
+        ASSERT_EQ(tables(), 2u);
+        menu_activer_tous_les_item(fen_get_menu(appli()->bureau), 0x300, 0);
+        envoyer(EV_MENU_ETAT);
+        EXPECT_EQ(menu_est_actif(edition, 769), 1) << "Undo, by the model's log";
+        EXPECT_EQ(menu_est_actif(edition, 770), 0) << "Redo";
+        EXPECT_EQ(envoyer(EV_COMMANDE, 769), 1);
+        EXPECT_EQ(tables(), 1u);
+        envoyer(EV_MENU_ETAT);
+        EXPECT_EQ(menu_est_actif(edition, 770), 1);
+        EXPECT_EQ(envoyer(EV_COMMANDE, 770), 1);
+        EXPECT_EQ(tables(), 2u);
+
+        int32_t id = int32_t(item->no_item);
+        dlg_set_focus(f, id);
+        dlg_set_sel_boite(f, id, 0, 6);
+        envoyer(EV_MENU_ETAT);
+        EXPECT_EQ(menu_est_actif(edition, 773), 1) << "Copy of the selected text";
+        EXPECT_EQ(menu_est_actif(edition, 772), 1) << "Cut";
+        EXPECT_EQ(envoyer(EV_COMMANDE, 772), 1);
+        EXPECT_EQ(dlg_libelle(f, id), "");
+        EXPECT_EQ(envoyer(EV_COMMANDE, 774), 1) << "Paste";
+        EXPECT_EQ(dlg_libelle(f, id), "ORDERS");
+        EXPECT_EQ(envoyer(EV_COMMANDE, 1025), 0) << "not an Edit command";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
 }
 
 }  // namespace
