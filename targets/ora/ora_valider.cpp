@@ -13,6 +13,8 @@
 */
 #include "targets/ora/ora_int.h"
 
+#include "platform/base/gui/attente.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <set>
@@ -186,6 +188,13 @@ void ora_validate(cible_descripteur* d)
 {
     ora_descripteur* o = ora_de(d);
     validation v{d, d->db, d->db->ctx};
+    /* A large schema takes a while; the cursor the user had comes back even when a check throws. */
+    wait_rec attente;
+    wait_init(d->ctx, &attente);
+    struct fin_attente {
+        wait_rec& w;
+        ~fin_attente() { wait_exec(&w, 2); }
+    } fin{attente};
     o->noms_objets = cible_noms_creer(d->ctx);
     o->noms_contraintes = cible_noms_creer(d->ctx);
     o->noms_triggers = cible_noms_creer(d->ctx);

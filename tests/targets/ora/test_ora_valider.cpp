@@ -8,7 +8,11 @@
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "platform/base/es.h"
+#include "platform/base/gui/attente.h"
 #include "platform/base/gui/gui_script.h"
+#include "targets/common/cible.h"
+
+#include <vector>
 
 namespace {
 
@@ -107,6 +111,37 @@ TEST(OraValider, Oracle7KnowsNoPartitions)
     });
     EXPECT_NE(rapport.find("The following tables cannot be partitioned in Oracle 7 :"), std::string::npos) << rapport;
     EXPECT_EQ(rapport.find("1 bad name"), std::string::npos) << "its partitions' names are not checked\n" << rapport;
+}
+
+/* The checks run under the busy cursor, and the cursor the user had comes back after them. */
+TEST(OraValider, TheChecksRunUnderTheBusyCursor)
+{
+    static curseur_h pendant = 0;
+    qor_run r = qor_lancer({}, [&] {
+        dossier_oracle();
+        essai::modele m = essai::modele_creer(88);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        es_ouvrir2(qor_ctx(), nullptr, &d->valid_flux, ES_FICHIER, 0, "valider.txt", nullptr);
+        /* The host's generic pass stands in for every check: it notes the cursor it runs under. */
+        void* const* hote = d->services;
+        std::vector<void*> services(hote, hote + CIBLE_NB_SERVICES);
+        services[CS_VALID_EXECUTER] = reinterpret_cast<void*>(+[](cible_descripteur*) { curseur_get(qor_ctx(), &pendant); });
+        d->services = services.data();
+        curseur_set(qor_ctx(), CURSEUR_CROIX);
+        d->validate(d);
+        curseur_h apres = 0;
+        curseur_get(qor_ctx(), &apres);
+        EXPECT_EQ(pendant, curseur_h(CURSEUR_ATTENTE));
+        EXPECT_EQ(apres, curseur_h(CURSEUR_CROIX));
+        d->services = hote;
+        es_fermer2(qor_ctx(), &d->valid_flux);
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+        cible_pilote_fermer(d);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
 }
 
 }  // namespace
