@@ -12,11 +12,12 @@
 ** rows come out as bare lines, and selects the seven header lines.
 **
 ** Interface (ora_int.h):  ora_connect, ora_extract_vers, ora_gen_extract_script
-** Calls:  the SQL call layer's statement table (rev_sql_appels), dlg_alerte2, fic_dlg_sauver2
+** Calls:  the SQL call layer's statement table (rev_sql_appels), dlg_alerte2, fic_dlg_sauver2, es_ouvrir2
 */
 #include "targets/ora/ora_int.h"
 
 #include "platform/base/env_reglages.h"
+#include "platform/base/es.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/mm.h"
@@ -25,7 +26,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -158,10 +158,17 @@ void ora_gen_extract_script(cible_descripteur* d)
     std::filesystem::path dossier = std::filesystem::path(fic_nom(ctx, ref)).parent_path();
     mm_decr_refc(ctx, ref);
     for (const fichier_script& f : FICHIERS) {
-        std::ofstream sortie(dossier / f.nom, std::ios::binary);
-        /* The first file that cannot be written ends the writing; those written stay. */
-        if (!sortie) return;
-        sortie << preambule(d, f.version) << ora_script_extraction(d, f.version, f.famille) << "EXIT\n";
-        if (!sortie) return;
+        /* The first file that cannot be written ends the writing; those written stay.  A script
+        ** is put in place only once whole, so a failed write leaves the previous one. */
+        es_flux flux{};
+        if (es_ouvrir2(ctx, nullptr, &flux, ES_FICHIER, 0, (dossier / f.nom).string().c_str(), nullptr) != 0) return;
+        try {
+            std::string texte = preambule(d, f.version) + ora_script_extraction(d, f.version, f.famille) + "EXIT\n";
+            es_ecrire_str(ctx, &flux, texte.c_str());
+        } catch (...) {
+            es_abandonner(ctx, &flux);
+            throw;
+        }
+        if (es_fermer2(ctx, &flux) == ES_ECHEC) return;
     }
 }
