@@ -279,7 +279,8 @@ int page2(fenetre dlg, fen_evt* e)
     default:
         break;
     }
-    if (e->w[0] == EV_CREER || e->w[0] == EV_ITEM) page_lib(d, 1, dlg, e);
+    /* After the host's display state, the library's: a page of its own may keep items off. */
+    if (e->w[0] == EV_CREER || e->w[0] == EV_ITEM || e->w[0] == EV_ACTIVER) page_lib(d, 1, dlg, e);
     return r;
 }
 

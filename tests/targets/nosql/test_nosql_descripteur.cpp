@@ -2,12 +2,18 @@
 ** qor_nosql's descriptor inside a running qor: what the DBMS id changes
 ** (kind words, the record kinds of a reverse), the keyspace handed over
 ** whole, the conditions, the connection step's name lengths as PostgreSQL
-** and SQLite report them, is_dom_eq_type, and the CQL a small model gives.
+** and SQLite report them, is_dom_eq_type, the CQL a small model gives, and
+** the forward wizard's options page once shown.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 #include "tests/targets/nosql/nosql_essai.h"
 #include "targets/nosql/nosql_int.h"
+
+#include "modeller/targethost/ddl_int.h"
+#include "platform/base/fic.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/gui_script.h"
 
 #include <dlfcn.h>
 
@@ -157,6 +163,37 @@ TEST(NosqlDescripteur, IsDomEqTypeAndTheCqlOfASmallModel)
             << "a domain that is no type of the target is written as its base type\n" << cql;
         EXPECT_NE(cql.find("CREATE INDEX IF NOT EXISTS ix_nom ON boutique.client (nom);\n"), std::string::npos) << cql;
         EXPECT_EQ(cql.find("FOREIGN"), std::string::npos);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The forward wizard's options page is the library's: once shown, whatever the host's own
+** refresh of the page enables, only "Generate object name with owner" follows the DBMS id and
+** the physical specifications, column defaults, lowercase keywords and grouping stay off. */
+TEST(NosqlDescripteur, TheForwardOptionsPageKeepsItsItemsOffWhenShown)
+{
+    qor_run r = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        for (int32_t id : {116, 128}) {
+            SCOPED_TRACE(id);
+            essai::modele m = essai::modele_creer(id);
+            m.table("t");
+            bool vue = false;
+            gui_repondre_dialogue([&](fenetre w) {
+                simul_presser(w, BOUTON_SUIVANT);
+                onglet_descripteur* o = ddl_assistant_en_cours();
+                fenetre p2 = o ? onglet_page_fenetre(o, 1) : 0;
+                ASSERT_NE(p2, 0u);
+                vue = true;
+                EXPECT_EQ(dlg_est_actif_item(p2, 5), id == 116 ? 1 : 0);
+                for (int32_t i : {6, 7, 12, 15, 16}) EXPECT_EQ(dlg_est_actif_item(p2, i), 0) << i;
+                EXPECT_EQ(dlg_est_actif_item(p2, 10), 1);
+                simul_presser(w, 2);
+            });
+            cible_generer_schema(m.b, &m.schema, 0);
+            EXPECT_TRUE(vue);
+        }
+        cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
 }
