@@ -15,6 +15,9 @@
 */
 #include "targets/common/cible_ti.h"
 
+#include "platform/base/erreur.h"
+#include "repository/api/bd.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -110,6 +113,7 @@ struct validation {
         }
     }
 
+    /* The schema's tables without its views. */
     std::vector<ii> tables() const
     {
         std::vector<ii> r;
@@ -141,7 +145,8 @@ struct validation {
 
     void index_uniques()
     {
-        for (const ii& t : tables()) {
+        /* Every table of the schema, views too: only the SERIAL count leaves views out. */
+        for (const ii& t : voisins(d->schema_ii, "repres_velq", "les_table")) {
             std::vector<std::pair<std::pair<uint32_t, uint32_t>, ii>> cles;
             for (const ii& k : voisins(t, "table", "les_combinaison"))
                 cles.push_back({{cible_entier(db, &k, A("combinaison", "categorie")), cible_entier(db, &k, A("combinaison", "no_cle"))}, k});
@@ -160,6 +165,9 @@ struct validation {
 void cible_ti_valider(cible_descripteur* d, hmem* cles, hmem* triggers, const cible_ti_valid& ids)
 {
     validation v{d, d->db, d->db->ctx, ids.id_regles_recentes};
+    /* The library's own checks read the whole schema: the busy cursor covers them all. */
+    bd_curseur_attente_debut(d->ctx);
+    a_la_sortie fin([&] { bd_curseur_attente_fin(d->ctx); });
     *cles = cible_noms_creer(d->ctx);
     *triggers = cible_noms_creer(d->ctx);
     auto liberer = [&] {

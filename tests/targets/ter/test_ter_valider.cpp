@@ -1,9 +1,10 @@
 /*
 ** qor_ter's validation of a faulty schema: two SERIAL8 columns in a table
 ** (a view is left alone), a key whose index is not unique listed among the
-** errors, the coded names of domains that become checks, of procedures
+** errors (a view's key too), the coded names of domains that become checks, of procedures
 ** (the part before the version suffix) and of data types the library does
-** not know, and the empty checks that come under the warnings.
+** not know, and the empty checks that come under the warnings; the busy
+** cursor while the library checks.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/ter/ter_essai.h"
@@ -11,6 +12,9 @@
 
 #include "platform/base/es.h"
 #include "platform/base/gui/gui_script.h"
+#include "repository/api/bd_progress_ihm.h"
+
+#include <vector>
 
 namespace {
 
@@ -77,6 +81,58 @@ TEST(TerValider, SerialColumnsKeysWithoutUniqueIndexAndNames)
     EXPECT_FALSE(contient("SEULEMENT DEFAUT")) << "a domain without bounds or values\n" << rapport;
     EXPECT_TRUE(contient("MON TYPE - illegal characters in coded name.")) << "a data type the library does not know\n" << rapport;
     EXPECT_FALSE(contient("DATETIME -")) << "only its presence is checked\n" << rapport;
+}
+
+/* The program of the schema's tables gives views too: a key of a view whose index is not unique is listed. */
+TEST(TerValider, ViewKeyWithoutUniqueIndexIsListed)
+{
+    std::string rapport = valider([](essai::modele& m) {
+        ii vue = m.table("V_CLIENT");
+        ii id = m.colonne(vue, "ID", "INTEGER", -1, false);
+        m.index(m.cle(vue, "PK_V", 0, 0, {id}), "IX_PK_V", false);
+        m.transaction("view", [&] {
+            essai::entier(m.b, vue, "table", "est_vue", 1);
+            essai::texte(m.b, vue, "table", "regle_select", "AS SELECT 1 ID");
+        });
+    });
+    ASSERT_NE(rapport.find("The following indexes on primary or alternate combinations must be unique:"), std::string::npos) << rapport;
+    EXPECT_NE(rapport.find("IX_PK_V"), std::string::npos) << rapport;
+}
+
+/* The validation shows the busy cursor while the library checks names, and puts the former one back. */
+constexpr uint32_t NORMAL = 11, OCCUPE = 12;
+uint32_t g_curseur = NORMAL;
+std::vector<uint32_t> g_lectures;
+bd_trap_proc g_consulter_avant = nullptr;
+const meta_attr* g_nom_code = nullptr;
+uint32_t consulter(bd_base* base, const ii* occ, const meta_attr* a, bd_valeur* v)
+{
+    if (a == g_nom_code) g_lectures.push_back(g_curseur);
+    return reinterpret_cast<bd_trap_consulter>(g_consulter_avant)(base, occ, a, v);
+}
+
+TEST(TerValider, BusyCursorWhileItRuns)
+{
+    g_curseur = NORMAL;
+    g_lectures.clear();
+    static bd_progress_ihm ecran;
+    ecran = bd_progress_ihm_base();
+    ecran.curseur_get = [](contexte_module*) { return g_curseur; };
+    ecran.curseur_set = [](contexte_module*, uint32_t c) { g_curseur = c; };
+    ecran.curseur_occupe = [](contexte_module*) { return OCCUPE; };
+    ecran.curseur_normal_set = [](contexte_module*) { g_curseur = NORMAL; };
+    bd_progress_set_ihm(&ecran);
+    /* The library reads a procedure's coded name itself, between the host's checks. */
+    std::string rapport = valider([](essai::modele& m) {
+        procedure(m, "1PROC");
+        g_nom_code = bd_pmattr_from_nom_tf(m.b->ctx, "procedure", "nom_code", bd_tool_filter(m.b->ctx));
+        bd_trap_add(m.b->ctx, BD_TRAP_CONSULTER, bd_trap_fn(&consulter), &g_consulter_avant);
+    });
+    bd_progress_set_ihm(nullptr);
+    EXPECT_NE(rapport.find("1PROC - illegal characters in coded name."), std::string::npos) << rapport;
+    ASSERT_FALSE(g_lectures.empty());
+    for (uint32_t c : g_lectures) EXPECT_EQ(c, OCCUPE);
+    EXPECT_EQ(g_curseur, NORMAL);
 }
 
 }  // namespace
