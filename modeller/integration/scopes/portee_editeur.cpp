@@ -171,8 +171,10 @@ size_t ligne_concept(editeur* ed, const meta_comp* c)
     return size_t(-1);
 }
 
-/* A connector and its direction get the same A or D as the row just set. */
-void lier_connecteur(editeur* ed, size_t ligne, uint32_t bit, fenetre dlg, bool sauf_choisis)
+/* A connector and its direction are added and deleted together: the other
+** row of the pair gets the A or D just set by a check box, or has it toggled
+** with a click in the row's cell. */
+void lier_connecteur(editeur* ed, size_t ligne, uint32_t bit, fenetre dlg, bool sauf_choisis, bool basculer)
 {
     if (bit == SCOPE_C_MODIF) return;
     const scope_concept_ligne& c = concept_de(ed, ligne);
@@ -181,7 +183,7 @@ void lier_connecteur(editeur* ed, size_t ligne, uint32_t bit, fenetre dlg, bool 
     size_t l = ligne_concept(ed, autre);
     if (l == size_t(-1) || (sauf_choisis && liste_est_select(dlg, I_CONCEPTS, int32_t(l)))) return;
     scope_concept_ligne& o = concept_de(ed, l);
-    o.flags = (o.flags & ~bit) | (c.flags & bit);
+    o.flags = basculer ? o.flags ^ bit : (o.flags & ~bit) | (c.flags & bit);
     liste_invalide(dlg, I_CONCEPTS, int32_t(l));
 }
 
@@ -198,7 +200,7 @@ void concept_case(fenetre dlg, editeur* ed, int32_t item)
         if (c.meta == CONNECTEUR() || c.meta == DIRECTION()) lie = size_t(l);
     }
     /* Once, after the selected rows, unless the other row was selected too. */
-    if (lie != size_t(-1)) lier_connecteur(ed, lie, bit, dlg, true);
+    if (lie != size_t(-1)) lier_connecteur(ed, lie, bit, dlg, true, false);
 }
 
 void concept_clic(fenetre dlg, editeur* ed, int32_t ligne, int32_t colonne)
@@ -208,7 +210,7 @@ void concept_clic(fenetre dlg, editeur* ed, int32_t ligne, int32_t colonne)
     droits_changent(dlg, ed);
     concept_de(ed, size_t(ligne)).flags ^= bit;
     liste_invalide(dlg, I_CONCEPTS, ligne);
-    lier_connecteur(ed, size_t(ligne), bit, dlg, false);
+    lier_connecteur(ed, size_t(ligne), bit, dlg, false, true);
     cases_concept(dlg, ed);
 }
 

@@ -161,6 +161,20 @@ TEST(ScopeEditor, AConnectorAndItsDirectionShareAddAndDelete)
         EXPECT_EQ(descr(edite, "table", "nom") & 1, 1) << "bit 1 of a semantic descriptor stays";
         EXPECT_EQ(ligne(edite, "table")->flags & 0x60, 0x20u);
         scope_liberer(edite);
+
+        /* Out of step (a scope read from elsewhere): a click in a cell toggles the
+        ** other row's bit as well, rather than copying its own. */
+        remplacer->concepts[size_t(direction)].flags &= ~SCOPE_C_AJOUT;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            simul_liste_clic(dlg, CONCEPTS, connecteur, 1);
+            simul_liste_clic(dlg, CONCEPTS, direction, 3);
+            simul_presser(dlg, 1);
+        });
+        edite = scope_dlg_ouvrir(appli()->bureau, remplacer, base(), &m.projet, &m.schema);
+        ASSERT_NE(edite, nullptr);
+        EXPECT_EQ(ligne(edite, "connecteur")->flags & 7, 2u);
+        EXPECT_EQ(ligne(edite, "direction")->flags & 7, 3u);
+        scope_liberer(edite);
         scope_liberer(remplacer);
     });
     EXPECT_EQ(r.statut, 0);
