@@ -11,10 +11,12 @@
 ** the library's.
 **
 ** Interface (db2_int.h):  db2_rev_connect, db2_extract_vers, db2_rev_gen_extract_script, db2_bases_liberer
-** Calls:  sql_get_info, sql_alloc_stmt ... sql_free_stmt, dlg_creer2, dlg_alerte2, fic_dlg_sauver2
+** Calls:  sql_get_info, sql_alloc_stmt ... sql_free_stmt, dlg_creer2, dlg_alerte2, es_ouvrir_avec_fa2
 */
 #include "targets/db2m/db2_int.h"
 
+#include "platform/base/erreur.h"
+#include "platform/base/es.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -27,7 +29,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <strings.h>
 
 namespace {
@@ -288,13 +289,13 @@ void db2_rev_gen_extract_script(cible_descripteur* d)
                       : d->dbms_id == DB2_ID_V4 ? DB2_LISTE_V4 : DB2_LISTE_V5;
         d->rev.requetes = db2_requetes(d, liste);
     }
+    /* The script goes to a temporary file put in place at the close: a failed write leaves an
+    ** older script of that name as it was. */
     fic_attr* types = fic_charger_attr2(ctx, nullptr, ATTR_FICHIERS);
-    hmem ref = 0;
-    int choisi = fic_dlg_sauver2(ctx, nullptr, &ref, "Extract Script Generation", "extract.sql", types, nullptr);
+    es_flux flux{};
+    int ouvert = es_ouvrir_avec_fa2(ctx, nullptr, &flux, ES_FICHIER, ES_F_DEMANDER, "extract.sql", "Extract Script Generation", types);
     fic_liberer_attr(ctx, types);
-    if (!choisi || !ref) return;
-    std::string chemin = fic_nom(ctx, ref);
-    mm_decr_refc(ctx, ref);
+    if (ouvert != 0) return;
 
     const std::string n = str_fin_ligne();
     auto ligne = [&](uint32_t rang) {
@@ -315,14 +316,17 @@ void db2_rev_gen_extract_script(cible_descripteur* d)
     script += ligne(4) + " " + std::to_string(uint32_t(d->dbms_id)) + n;
     script += ligne(5) + " " + e.nom + " " + e.version + n;
     script += ligne(6) + n;
-    script += db2_script_requetes(d);
-    {
-        std::ofstream f(chemin, std::ios::binary);
-        f << script;
-        /* A script held in the buffer meets a full disk only as it closes.  A
-        ** script that could not be written says so no more than a cancelled one. */
-        f.close();
-        if (!f) return;
+    try {
+        erreur_cadre cadre(ctx);
+        script += db2_script_requetes(d);
+        es_ecrire_str(ctx, &flux, script.c_str());
+    } catch (const erreur_qor& err) {
+        es_abandonner(ctx, &flux);
+        if (err.code != ERR_FICHIER && err.code != ERR_FICHIER_ECRIRE) throw;
+        fic_afficher_erreur(ctx, &err);
+        return;
     }
+    /* A failure found as the file closes was shown there; the completion is not said then. */
+    if (es_fermer2(ctx, &flux) != ES_FERME) return;
     alerter(d, MSG_SCRIPT_FINI, ALERTE_INFO);
 }

@@ -24,6 +24,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -487,7 +490,8 @@ TEST(Db2Catalogue, TheExtractionScriptRunOnTheCatalogueReversesAgain)
     EXPECT_EQ(r.statut, 0);
 }
 
-/* A full disk is found as the script's file closes: no completion is said then. */
+/* A script the disk refuses, at the write or as the file is put in place, leaves the older script
+** of that name as it was, no temporary file, and no completion said. */
 TEST(Db2Catalogue, AnExtractionScriptThatCannotBeWrittenIsNotCompleted)
 {
     qor_run r = qor_lancer({}, [] {
@@ -495,10 +499,25 @@ TEST(Db2Catalogue, AnExtractionScriptThatCannotBeWrittenIsNotCompleted)
         essai::modele m = essai::modele_creer(DB2_ID_V5);
         cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
         ASSERT_NE(d, nullptr);
-        gui_journal_effacer();
-        fic_script_ajouter("/dev/full");
-        d->gen_extract_script(d);
-        EXPECT_EQ(alertes(), std::vector<std::string>{});
+        namespace fs = std::filesystem;
+        for (fic_op op : {FIC_OP_ECRIRE, FIC_OP_SYNC}) {
+            fs::remove_all("sortie");
+            fs::create_directory("sortie");
+            std::ofstream("sortie/extract.sql") << "older script";
+            gui_journal_effacer();
+            fic_script_ajouter("sortie/extract.sql");
+            std::vector<int32_t> montres;
+            erreur_set_rapporteur([&](contexte_module*, int32_t code, const char*, const char*) { montres.push_back(code); });
+            fic_set_injecteur([op](fic_op o, size_t*) { return o == op ? 28 /* ENOSPC */ : 0; });
+            d->gen_extract_script(d);
+            fic_set_injecteur(nullptr);
+            erreur_set_rapporteur(nullptr);
+            EXPECT_EQ(montres, std::vector<int32_t>{ERR_FICHIER_ECRIRE}) << "the failure is shown";
+            std::vector<std::string> a = alertes();
+            EXPECT_EQ(std::count(a.begin(), a.end(), "Extract script generation completed."), 0);
+            EXPECT_EQ(essai::lire_fichier("sortie/extract.sql"), "older script");
+            EXPECT_EQ(std::distance(fs::directory_iterator("sortie"), fs::directory_iterator()), 1) << "no temporary left";
+        }
         cible_pilote_fermer(d);
         cibles_oublier();
     });
