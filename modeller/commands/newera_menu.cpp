@@ -220,8 +220,8 @@ int newera_commande(fen_repres* f, int32_t id)
         return 1;
     case NE_BARRES: barres_outils_dlg(f); return 1;
     default:
-        /* 4612, 4619, 4623, 4627 and 4629 are separators of the menu. */
-        return 1;
+        /* 4612, 4619, 4623, 4627 and 4629 name no item: left to the other handlers. */
+        return 0;
     }
 }
 

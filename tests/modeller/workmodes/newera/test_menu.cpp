@@ -140,7 +140,7 @@ TEST(NeweraMenu, TheFormViewpointHidesTheBoxesOutsideTheChainAndIntegratedShowsT
 
         EXPECT_EQ(viewpoint_changer(s.f, 5636), 0);
         EXPECT_EQ(newera_commande(s.f, 4625), 0);
-        EXPECT_EQ(newera_commande(s.f, 4631), 0);
+        for (int32_t id : {4612, 4619, 4623, 4627, 4629, 4631}) EXPECT_EQ(newera_commande(s.f, id), 0) << id;
     });
     EXPECT_TRUE(r.corps_execute);
 }
