@@ -3,8 +3,8 @@
 ** Enable/Disable mode of the first forward page (the Next button follows
 ** the checked statements, the script holds only enable and disable
 ** statements in kind order), the options page's Default and its drop-only
-** state, the reverse page's conditions and view families (off when the
-** catalogue comes from a file).
+** state, the reverse and synchronisation pages' conditions and view
+** families (off when the catalogue comes from a file), and the rebuild option.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
@@ -144,6 +144,28 @@ TEST(OraPages, OptionsAndReversePagesFollowTheirItems)
         EXPECT_STREQ(d->object_list_sql[0], "SELECT table_name FROM DBA_TABLES WHERE owner = ? ORDER BY table_name");
         ASSERT_NE(d->rev.requetes, nullptr);
         fen_detruire(rev);
+
+        /* The synchronisation page: the database's physical options and defaults are read, the
+        ** rebuild option follows its box until Default, and the view family is the live one. */
+        fenetre syn = page(d, 21684);
+        ASSERT_NE(syn, 0u);
+        d->rev.conditions = 0;
+        evenement(d->synchro_option_proc, d, syn, EV_CREER);
+        EXPECT_EQ(d->rev.conditions, 0x6u);
+        simul_cocher(syn, 25, 1);
+        evenement(d->synchro_option_proc, d, syn, EV_ITEM, 25);
+        EXPECT_EQ(o->recreate_tables, 1);
+        evenement(d->synchro_option_proc, d, syn, EV_ITEM, 21);
+        EXPECT_STREQ(d->owner_list_sql, "SELECT username, username FROM ALL_USERS ORDER BY ALL_USERS.USERNAME");
+        evenement(d->synchro_option_proc, d, syn, EV_ACTIVER);
+        EXPECT_STREQ(d->owner_list_sql, "SELECT user, user FROM DUAL") << "live: the user views";
+        EXPECT_EQ(dlg_get_porte(syn, 20), 1);
+        d->options &= ~CIBLE_OPT_LIVE;
+        evenement(d->synchro_option_proc, d, syn, EV_ITEM, 19);
+        EXPECT_EQ(o->recreate_tables, 0);
+        EXPECT_EQ(dlg_get_porte(syn, 25), 0);
+        for (int32_t i : {20, 21, 22}) EXPECT_EQ(dlg_est_actif_item(syn, i), 0) << "offline: no view family";
+        fen_detruire(syn);
         cible_fermer(d->types_base, 3);
         d->types_base = 0;
         cible_pilote_fermer(d);
