@@ -1,7 +1,8 @@
 /*
 ** The scope editor seen on the Qt backend, grabbed offscreen: its title, a
-** concept's display name in the list, a right that is given drawn unlike
-** one that is not, and the OK and Cancel buttons labelled.
+** concept's display name in the list (the one the schema's target system
+** gives), a right that is given drawn unlike one that is not, and the OK and
+** Cancel buttons labelled.
 */
 #include "tests/modeller/integration/scopes/portees_test.h"
 /* After the dialogs' header, which it takes for granted. */
@@ -64,6 +65,59 @@ TEST(ScopeEditorQt, RightsGivenAreDrawnUnlikeRightsWithheld)
     });
     unsetenv("QOR_GUI");
     EXPECT_TRUE(vu);
+    EXPECT_EQ(r.statut, 0);
+}
+
+TEST(ScopeEditorQt, AConceptIsDrawnUnderTheNameOfTheSchemasTargetSystem)
+{
+    setenv("QOR_GUI", "qt", 1);
+    int vus = 0;
+    qor_run r = qor_lancer({}, [&] {
+        essai_qt::bureau_fermer_a_la_fin fin;
+        modele m = nouveau();
+        /* Target 6 calls a tablespace a "dbspace". */
+        transaction([&] {
+            ii s{};
+            bdut_add(base(), &s, comp("sgbd"));
+            lier(s, attr("sgbd", "le_projet"), m.projet);
+            ecrire_texte(s, attr("sgbd", "nom"), "T6");
+            poser(s, "sgbd", "id", 6);
+            lier(m.schema, attr("repres_velq", "le_sgbd"), s);
+        });
+        hmem t = scope_texte_charger(SCOPE_FUSION);
+        scope_rec* s = scope_texte_lire(nullptr, t);
+        mm_decr_refc(ctx(), t);
+        /* The tablespace row put second, in sight and unselected. */
+        for (size_t i = 0; i < s->concepts.size(); ++i)
+            if (s->concepts[i].numero == comp("tablespace")->numero) {
+                scope_concept_ligne l = s->concepts[i];
+                s->concepts.erase(s->concepts.begin() + long(i));
+                s->concepts.insert(s->concepts.begin() + 1, l);
+                break;
+            }
+        int encre[2] = {};
+        for (int avec_schema = 1; avec_schema >= 0; --avec_schema) {
+            gui_repondre_dialogue([&](fenetre dlg) {
+                ++vus;
+                const char* fichier = avec_schema ? "cible.png" : "sans.png";
+                ASSERT_EQ(gui_capturer(dlg, fichier), 1);
+                png_lu im;
+                ASSERT_TRUE(png_lire(fichier, im));
+                rect lr{};
+                ASSERT_TRUE(liste_get_rect(dlg, 13, 1, &lr));
+                encre[avec_schema] = sombres(im, rect{lr.x1, lr.y1, lr.x1 + 190, lr.y2}, 1);
+                simul_presser(dlg, 2);
+            });
+            scope_dlg_ouvrir(appli()->bureau, s, base(), &m.projet, avec_schema ? &m.schema : nullptr);
+        }
+        EXPECT_GT(encre[0], 10) << "\"tablespace\" is written";
+        EXPECT_GT(encre[1], 10) << "\"dbspace\" is written";
+        EXPECT_LT(encre[1], encre[0]) << "the schema's \"dbspace\" drawn as long as \"tablespace\"";
+        scope_liberer(s);
+        gui_repondre_alerte(REP_NON);
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(vus, 2);
     EXPECT_EQ(r.statut, 0);
 }
 
