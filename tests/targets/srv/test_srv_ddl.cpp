@@ -4,17 +4,20 @@
 ** and defaults with their binds, user messages, keys, foreign keys, indexes,
 ** a trigger whose events its category gives, names that must be delimited
 ** and texts holding quotes.  Comment headers
-** are off so that a script does not carry the day's date.  With
+** are off so that a script does not carry the day's date.  The template
+** functions, conditions and forward options are checked on their own.  With
 ** QOR_GOLDEN_ECRIRE set the files are written instead of compared, for a
 ** reviewer to read the difference.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
+#include "tests/targets/common/cible_ti_essai.h"
 
 #include "modeller/targethost/ddl_int.h"
 #include "modeller/targethost/ddl_portee.h"
 #include "platform/base/es.h"
 #include "targets/common/cible.h"
+#include "targets/srv/srv_int.h"
 
 #include <functional>
 
@@ -133,6 +136,77 @@ TEST(SrvDdl, TheDropPassUndoesItInReverseAndKeywordsMayBeLowerCase)
             d->options = (d->options & ~CIBLE_OPT_CREER) | CIBLE_OPT_DETRUIRE | CIBLE_OPT_MINUSCULES;
         });
         comparer(script, "detruire.sql");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* What the templates reach the library through: names read back from a catalogue, trigger events, the
+** device counter, comments as literals, two conditions, the kind words and the forward options by version. */
+TEST(SrvDdl, TemplateFunctionsConditionsAndForwardOptions)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles();
+        essai::modele m = essai::modele_creer(115);
+        ii t = m.table("t");
+        ii id = m.colonne(t, "id", "int", -1, false);
+        m.transaction("notice", [&] { essai::texte(m.b, t, "table", "notice", "l'article"); });
+        ii pk = m.cle(t, "pk_t", 0, 0, {id});
+        ii ix_pk = m.index(pk, "pk_t", true);
+        ii fk = m.fk(t, t, pk, "fk_t", {id});
+        ii ix_fk = m.index(fk, "ix_fk");
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 1);
+        ASSERT_NE(d, nullptr);
+        using cible_ti_essai::appeler;
+        using cible_ti_essai::fonction;
+        const struct {
+            const char* fn;
+            const char* valeur;
+            const char* attendu;
+        } cas[] = {
+            {"srv_index_name", "dbo.IX1", "IX1"}, {"srv_index_name", "dbo.  IX1", "IX1"}, {"srv_index_name", "IX1", "IX1"},
+            {"srv_rule_name", "dbo.r1", "r1"},    {"srv_fk_name", "FK1.123", "FK1"},    {"srv_fk_name", "FK1", "FK1"},
+            {"srv_act_cat", "UPDATE, DELETE", "UPDATE, DELETE"}, {"srv_act_cat", "DELETE", "DELETE"},
+            {"srv_act_cat", "INSERT, UPDATE, DELETE", "INSERT, UPDATE, DELETE"}, {"srv_act_cat", nullptr, "????"},
+        };
+        for (const auto& c : cas) EXPECT_EQ(appeler(fonction(d, c.fn), d, m.b, t, c.valeur), c.attendu) << c.fn << " " << (c.valeur ? c.valeur : "null");
+        for (const char* n : {"1", "2", "3"}) EXPECT_EQ(appeler(fonction(d, "srv_device_number"), d, m.b, t), n);
+        EXPECT_EQ(appeler(fonction(d, "srv_get_comment"), d, m.b, t), "l''article");
+        EXPECT_EQ(appeler(fonction(d, "srv_get_comment"), d, m.b, id), "");
+
+        /* "index_ok": never without indexes; with them, a key's own index only when asked for. */
+        const uint32_t index = uint32_t(1) << CIBLE_INDEX;
+        for (auto [drapeaux, sans_cles, ix, attendu] :
+             {std::tuple{0u, false, ix_fk, 0}, {0u, false, ix_pk, 0}, {index, true, ix_pk, 0}, {index, true, ix_fk, 1},
+              {index, false, ix_pk, 1}}) {
+            d->gen_flags = (d->gen_flags & ~index) | drapeaux;
+            d->options2 = sans_cles ? d->options2 | CIBLE_OPT2_SANS_INDEX_CLE : d->options2 & ~CIBLE_OPT2_SANS_INDEX_CLE;
+            EXPECT_EQ(d->get_cond(8, m.b, &ix, d) != 0, attendu != 0) << drapeaux << sans_cles;
+        }
+        EXPECT_EQ(d->get_cond(10, m.b, &t, d), 0) << "temp_table outside a synchronisation";
+
+        char mot[64] = "";
+        EXPECT_EQ(d->rename_object(d, mot, sizeof mot, CIBLE_USER), 1);
+        EXPECT_STREQ(mot, "schema (via user)");
+        EXPECT_EQ(d->rename_object(d, mot, sizeof mot, CIBLE_STOGROUP), 1);
+        EXPECT_STREQ(mot, "filegroup");
+        EXPECT_EQ(d->rename_object(d, mot, sizeof mot, CIBLE_TABLE), 0);
+
+        /* Without windows the options page sets the version's defaults in the descriptor. */
+        for (auto [id_sgbd, attendu] : {std::pair{109, 0u}, {120, 0u}, {115, uint32_t(SRV_BIND_RULE | SRV_BIND_DEFAULT)}}) {
+            d->dbms_id = id_sgbd;
+            srv_de(d)->sql_options = SRV_PRINT | SRV_TOUS_TYPES_USER | (id_sgbd == 115 ? 0 : SRV_BIND_RULE | SRV_BIND_DEFAULT);
+            d->options2 &= ~CIBLE_OPT2_SANS_INDEX_CLE;
+            fen_evt e{};
+            e.w[0] = EV_CREER;
+            d->forward_option_proc(d, 0, &e);
+            EXPECT_EQ(srv_de(d)->sql_options, attendu) << id_sgbd;
+            EXPECT_TRUE(d->options2 & CIBLE_OPT2_SANS_INDEX_CLE) << id_sgbd;
+        }
+        d->dbms_id = 115;
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+        cible_pilote_fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
