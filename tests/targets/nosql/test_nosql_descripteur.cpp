@@ -2,11 +2,13 @@
 ** qor_nosql's descriptor inside a running qor: what the DBMS id changes
 ** (kind words, the record kinds of a reverse), the keyspace handed over
 ** whole, the conditions, the connection step's name lengths as PostgreSQL
-** and SQLite report them, is_dom_eq_type, the CQL a small model gives, and
-** the forward wizard's options page once shown.
+** and SQLite report them, is_dom_eq_type, the CQL a small model gives, the
+** synchronisation's comparison scope, and the forward wizard's options page
+** once shown.
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
+#include "tests/targets/common/cible_portees_essai.h"
 #include "tests/targets/nosql/nosql_essai.h"
 #include "targets/nosql/nosql_int.h"
 
@@ -163,6 +165,22 @@ TEST(NosqlDescripteur, IsDomEqTypeAndTheCqlOfASmallModel)
             << "a domain that is no type of the target is written as its base type\n" << cql;
         EXPECT_NE(cql.find("CREATE INDEX IF NOT EXISTS ix_nom ON boutique.client (nom);\n"), std::string::npos) << cql;
         EXPECT_EQ(cql.find("FOREIGN"), std::string::npos);
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The synchronisation's one comparison scope, "ODBC bridge", compares tables, columns and the
+** storage; without a second scope the host compares its usual concepts when asked for 21671. */
+TEST(NosqlDescripteur, TheSynchronisationsScopeIsTheOdbcBridge)
+{
+    qor_run r = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_portees_essai::verifier_cible(116, {{21670, "ODBC bridge", true}}, {"database"}, {});
+        cible_descripteur* d = nosql_essai::descripteur(116);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(sys_get_texte2(qor_ctx(), d->lib_handle, 21671), 0u);
+        cible_pilote_fermer(d);
+        cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
 }
