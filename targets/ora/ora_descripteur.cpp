@@ -12,6 +12,9 @@
 */
 #include "targets/ora/ora_int.h"
 
+#include "platform/base/mm.h"
+#include "platform/base/vec.h"
+
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -179,6 +182,19 @@ struct bloc_ora {
 
 void avant_script(cible_descripteur* d) { ora_delta_before_gen(d); }
 
+/* The synchronisation's lists of rebuilt tables and new columns live as long as the descriptor
+** (the "migrate_data" template reads them while the script is written): they go with it. */
+void liberer(cible_descripteur* d)
+{
+    contexte_module* ctx = d->ctx;
+    ora_descripteur* o = ora_de(d);
+    for (hmem* v : {&o->recreated_tables, &o->new_columns})
+        if (*v) vec_liberer(ctx, *v), *v = 0;
+    hmem h = d->self_handle;
+    mm_unlock(ctx, h);
+    mm_decr_refc(ctx, h);
+}
+
 }  // namespace
 
 extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, void* const*, void* const* metas,
@@ -217,6 +233,7 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->extract_vers = ora_extract_vers;
     d->gen_extract_script = ora_gen_extract_script;
     d->delta_table = lignes_statiques();
+    d->free_vars = liberer;
 
     cible_portees_poser(d);
     d->user_expr = "USER";

@@ -64,9 +64,7 @@ struct banc {
         es_fermer2(qor_ctx(), &d->synchro_report);
         vec_liberer(qor_ctx(), d->delta_list);
         d->delta_list = 0;
-        ora_descripteur* o = ora_de(d);
-        for (hmem* v : {&o->recreated_tables, &o->new_columns})
-            if (*v) vec_liberer(qor_ctx(), *v), *v = 0;
+        /* The rebuild's lists go with the descriptor. */
         cible_fermer(d->types_base, 3);
         d->types_base = 0;
         cible_pilote_fermer(d);
@@ -177,6 +175,7 @@ TEST(OraSynchro, ATableWithoutAnEntryOfItsOwnIsRebuiltAndReferringKeysAreQueuedO
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u) << "the rebuild's lists of tables and new columns are freed with the descriptor";
 }
 
 TEST(OraSynchro, ColumnsOracleCannotAlter)
