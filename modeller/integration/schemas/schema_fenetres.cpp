@@ -197,12 +197,14 @@ int schema_fenetre_ouvrir(fen_repres* f, uint32_t options, const ii* schema, int
         if (base->trans_etat >= BD_ETAT_NOMMEE && base->trans_etat < BD_ETAT_FIN) bd_log_rollback(base);
         return erreur_vers_depot(cadre, e, false);
     }
-    bd_log_reset(base);
+    /* The selection needs the window the commit opened; it is part of the
+    ** opening all the same, so the undo log forgets it with the rest. */
     if (options & SCHEMA_OUVRIR_SELECTION) {
         if (fen_repres* cible = fen_repres_chercher(base, &diagramme)) {
             if (depuis_liste) selection_super_schema(cible);
             else selection_critere_valeur(cible, &source);
         }
     }
+    bd_log_reset(base);
     return 1;
 }

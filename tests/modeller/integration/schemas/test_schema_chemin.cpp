@@ -232,6 +232,16 @@ TEST(SchemaChemin, APathOver240CharactersIsStoredWithAWarning)
         EXPECT_EQ(g_courts[0], "The schema name is too long. The name may not exceed 240 characters.");
         EXPECT_NE(g_details[0].find("modifying \"R 1.0/A 2/B\" to \"" + chemin.substr(0, 240) + "\""), std::string::npos)
             << g_details[0];
+
+        /* A sub-schema added below (of another version: the cut name is B's) is reported as added. */
+        g_courts.clear();
+        g_details.clear();
+        bd_log_avertir_installer(qor_ctx(), &avertissements_lire, nullptr);
+        schema_ajouter(b, t.m, t.b, "C", "2");
+        bd_log_avertir_installer(qor_ctx(), &conversions_avertir, CONVERSIONS_MOT);
+        ASSERT_EQ(g_details.size(), 1u);
+        EXPECT_NE(g_details[0].find("when\n        adding \"" + chemin.substr(0, 240) + "\".\n"), std::string::npos)
+            << g_details[0];
     });
     EXPECT_EQ(r.statut, 0);
 }

@@ -2,8 +2,9 @@
 ** Moving between the windows of a schema tree and opening a schema, on the
 ** display-less backend: the sub-schema dialog (rows by local name, Show,
 ** Add, Cancel, Add greyed when creation is not allowed), a beep or Add
-** Schema without sub-schemas, Move Up to Parent Schema (and the source
-** window hidden on a double-click), Tools > Preload... remembering its
+** Schema without sub-schemas, Move Up to Parent Schema (the source window
+** hidden on a double-click, the sources of the sub-schema's occurrences
+** selected with the extending key), Tools > Preload... remembering its
 ** choices, the Options dialog filling the open options, and an open in a
 ** mode the model or the project cannot take refused with the access message,
 ** leaving what it loaded unloaded.
@@ -147,6 +148,63 @@ TEST(SchemaFenetres, MoveUpToTheParentAndHideTheSourceOnADoubleClick)
         const int bips = gui_nb_bips();
         outil(fr, 2019);
         EXPECT_EQ(gui_nb_bips(), bips + 1) << "a root has no parent";
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* With the extending key the parent opens on the occurrences the sub-schema's
+** derive from, and the selection is part of the opening: nothing to undo. */
+TEST(SchemaFenetres, MovingUpWithTheSelectionSelectsTheSourcesAndLeavesNothingToUndo)
+{
+    avec_diagrammes avec;
+    qor_run r = lancer([] {
+        modele m = modele_creer(2, 1);
+        bd_base* b = m.base;
+        ii a = schema_ajouter(b, m, m.schema, "A");
+        std::vector<ii> sources;
+        ii x{};
+        ii_enum e;
+        ii_enum_debut(b, &e, 0, &m.schema, attr("repres_velq", "les_table"), &x);
+        while (ii_enum_suivant(&e)) sources.push_back(x);
+        ii_enum_fin(&e);
+        ASSERT_EQ(sources.size(), 2u);
+        ASSERT_EQ(transaction(b, [&] {
+            ii t{};
+            bdut_add(b, &t, mf::comp("table"));
+            lier(b, t, "table", "le_repres_velq", a);
+            texte_poser(b, t, "table", "nom", "Derived");
+            lier(b, t, "table", "le_table_su", sources[1]);
+            /* The sources' boxes in the root's diagram. */
+            fen_repres* fr = fenetre_de(b, m.schema);
+            for (const ii& source : sources) {
+                ii rg{}, g{};
+                bdut_add(b, &rg, mf::comp("rg_table"));
+                lier(b, rg, "rg_table", "le_repres_velq", m.schema);
+                lier(b, rg, "rg_table", "le_table", source);
+                bdut_add(b, &g, mf::comp("rep_graphique"));
+                lier(b, g, "rep_graphique", "le_diagramme", fr->diagramme);
+                lier(b, g, "rep_graphique", "le_repres_velq", m.schema);
+                lier(b, g, "rep_graphique", "le_role", rg);
+                entier_poser(b, g, "rep_graphique", "type_role", 22200);
+            }
+        }), 0);
+        cacher(b, m.schema);
+        fen_repres* fa = fenetre_de(b, a);
+        ASSERT_NE(fa, nullptr);
+        bd_log_reset(b);
+        outil(fa, 2019, 1);
+        ASSERT_TRUE(montre(b, m.schema));
+        std::vector<ii> choisis;
+        ii d = diagramme(b, m.schema);
+        ii g{};
+        ii_enum_debut(b, &e, 0, &d, attr("diagramme", "les_rep_graphique"), &g);
+        while (ii_enum_suivant(&e))
+            if (entier(b, g, "rep_graphique", "est_select") == 1) choisis.push_back(g);
+        ii_enum_fin(&e);
+        ASSERT_EQ(choisis.size(), 1u) << "the source of the derived table";
+        EXPECT_EQ(suivre(b, suivre(b, choisis[0], "rep_graphique", "le_role"), "rg_table", "le_table").objet,
+                  sources[1].objet);
+        EXPECT_EQ(bd_log_revert_possible(b, BD_REJEU_UNDO), 0u) << "opening a window is no step to undo";
     });
     EXPECT_EQ(r.statut, 0);
 }
