@@ -174,33 +174,39 @@ size_t ligne_concept(editeur* ed, const meta_comp* c)
 /* A connector and its direction are added and deleted together: the other
 ** row of the pair gets the A or D just set by a check box, or has it toggled
 ** with a click in the row's cell. */
-void lier_connecteur(editeur* ed, size_t ligne, uint32_t bit, fenetre dlg, bool sauf_choisis, bool basculer)
+bool lier_connecteur(editeur* ed, size_t ligne, uint32_t bit, fenetre dlg, bool sauf_choisis, bool basculer)
 {
-    if (bit == SCOPE_C_MODIF) return;
+    if (bit == SCOPE_C_MODIF) return false;
     const scope_concept_ligne& c = concept_de(ed, ligne);
     const meta_comp* autre = c.meta == CONNECTEUR() ? DIRECTION() : c.meta == DIRECTION() ? CONNECTEUR() : nullptr;
-    if (!autre) return;
+    if (!autre) return false;
     size_t l = ligne_concept(ed, autre);
-    if (l == size_t(-1) || (sauf_choisis && liste_est_select(dlg, I_CONCEPTS, int32_t(l)))) return;
+    if (l == size_t(-1) || (sauf_choisis && liste_est_select(dlg, I_CONCEPTS, int32_t(l)))) return false;
     scope_concept_ligne& o = concept_de(ed, l);
+    const uint32_t avant = o.flags;
     o.flags = basculer ? o.flags ^ bit : (o.flags & ~bit) | (c.flags & bit);
     liste_invalide(dlg, I_CONCEPTS, int32_t(l));
+    return o.flags != avant;
 }
 
 void concept_case(fenetre dlg, editeur* ed, int32_t item)
 {
     uint32_t bit = item == I_A ? SCOPE_C_AJOUT : item == I_M ? SCOPE_C_MODIF : SCOPE_C_SUPPR;
     bool mettre = dlg_get_porte(dlg, item) != 0;
-    droits_changent(dlg, ed);
+    bool change = false;
     size_t lie = size_t(-1);
     for (int32_t l = liste_get_suivant(dlg, I_CONCEPTS, -1); l >= 0; l = liste_get_suivant(dlg, I_CONCEPTS, l)) {
         scope_concept_ligne& c = concept_de(ed, size_t(l));
+        const uint32_t avant = c.flags;
         c.flags = mettre ? (c.flags | bit) : (c.flags & ~bit);
+        change = change || c.flags != avant;
         liste_invalide(dlg, I_CONCEPTS, l);
         if (c.meta == CONNECTEUR() || c.meta == DIRECTION()) lie = size_t(l);
     }
     /* Once, after the selected rows, unless the other row was selected too. */
-    if (lie != size_t(-1)) lier_connecteur(ed, lie, bit, dlg, true, false);
+    if (lie != size_t(-1)) change = lier_connecteur(ed, lie, bit, dlg, true, false) || change;
+    /* A box pressed over no row, or over rows that had the bit already, changes no right. */
+    if (change) droits_changent(dlg, ed);
 }
 
 void concept_clic(fenetre dlg, editeur* ed, int32_t ligne, int32_t colonne)
@@ -214,15 +220,17 @@ void concept_clic(fenetre dlg, editeur* ed, int32_t ligne, int32_t colonne)
     cases_concept(dlg, ed);
 }
 
-void descripteur_poser(editeur* ed, scope_concept_ligne& c, scope_descr_ligne& d, uint32_t bit, bool mettre)
+/* True when the row's rights changed (bit 1 of a semantic descriptor stays). */
+bool descripteur_poser(scope_concept_ligne& c, scope_descr_ligne& d, uint32_t bit, bool mettre)
 {
-    if (!mettre && bit == SCOPE_D_AJOUT && ajout_impose(c, d)) return;
+    if (!mettre && bit == SCOPE_D_AJOUT && ajout_impose(c, d)) return false;
+    const uint32_t avant = d.flags;
     d.flags = mettre ? (d.flags | bit) : (d.flags & ~bit);
     if ((d.flags & SCOPE_D_NOMME) && (d.flags & SCOPE_D_CHAMPS)) {
         uint32_t copie = bit == SCOPE_D_AJOUT ? SCOPE_C_CHAMPS_AJOUT : SCOPE_C_CHAMPS_MODIF;
         c.flags = mettre ? (c.flags | copie) : (c.flags & ~copie);
     }
-    (void)ed;
+    return d.flags != avant;
 }
 
 void descripteur_case(fenetre dlg, editeur* ed, int32_t item)
@@ -230,12 +238,13 @@ void descripteur_case(fenetre dlg, editeur* ed, int32_t item)
     if (ed->courant < 0) return;
     uint32_t bit = item == I_DA ? SCOPE_D_AJOUT : SCOPE_D_MODIF;
     bool mettre = dlg_get_porte(dlg, item) != 0;
-    droits_changent(dlg, ed);
+    bool change = false;
     scope_concept_ligne& c = ed->r->concepts[size_t(ed->courant)];
     for (int32_t l = liste_get_suivant(dlg, I_DESCRIPTEURS, -1); l >= 0; l = liste_get_suivant(dlg, I_DESCRIPTEURS, l)) {
-        descripteur_poser(ed, c, c.descripteurs[ed->descripteurs[size_t(l)]], bit, mettre);
+        change = descripteur_poser(c, c.descripteurs[ed->descripteurs[size_t(l)]], bit, mettre) || change;
         liste_invalide(dlg, I_DESCRIPTEURS, l);
     }
+    if (change) droits_changent(dlg, ed);
     cases_descripteur(dlg, ed);
 }
 
@@ -243,10 +252,9 @@ void descripteur_clic(fenetre dlg, editeur* ed, int32_t ligne, int32_t colonne)
 {
     if (ed->courant < 0 || ligne < 0 || size_t(ligne) >= ed->descripteurs.size() || colonne < 1 || colonne > 2) return;
     uint32_t bit = 1u << (colonne - 1);
-    droits_changent(dlg, ed);
     scope_concept_ligne& c = ed->r->concepts[size_t(ed->courant)];
     scope_descr_ligne& d = c.descripteurs[ed->descripteurs[size_t(ligne)]];
-    descripteur_poser(ed, c, d, bit, !(d.flags & bit));
+    if (descripteur_poser(c, d, bit, !(d.flags & bit))) droits_changent(dlg, ed);
     liste_invalide(dlg, I_DESCRIPTEURS, ligne);
     cases_descripteur(dlg, ed);
 }

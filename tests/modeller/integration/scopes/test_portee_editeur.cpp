@@ -89,6 +89,19 @@ TEST(ScopeEditor, AChangedPredefinedScopeIsRenamedAndKeptOnOk)
         /* OK without a change gives nothing back; so does Cancel after one. */
         gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
         EXPECT_EQ(scope_dlg_ouvrir(appli()->bureau, fusion, base(), &m.projet, &m.schema), nullptr);
+        /* Nor do gestures that change no right: the A of a semantic descriptor
+        ** (table's name, first) clicked off, a box pressed over no concept row. */
+        gui_repondre_dialogue([&](fenetre dlg) {
+            simul_liste_choisir(dlg, CONCEPTS, table);
+            simul_liste_clic(dlg, DESCRIPTEURS, 0, 1);
+            simul_liste_choisir(dlg, DESCRIPTEURS, 0);
+            simul_presser(dlg, DA);
+            liste_select(dlg, CONCEPTS, -1, 0);
+            simul_presser(dlg, A);
+            EXPECT_EQ(dlg_libelle(dlg, NOM), "Merge");
+            simul_presser(dlg, 1);
+        });
+        EXPECT_EQ(scope_dlg_ouvrir(appli()->bureau, fusion, base(), &m.projet, &m.schema), nullptr);
         gui_repondre_dialogue([&](fenetre dlg) {
             simul_liste_choisir(dlg, CONCEPTS, table);
             simul_presser(dlg, A);
