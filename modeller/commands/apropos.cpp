@@ -2,8 +2,9 @@
 ** modeller/commands/apropos.cpp  --  the About box and the target-system plug-ins it lists
 **
 ** The plug-ins are the target libraries the catalogue names, each listed
-** once by its file name with the name and version it gives itself; a
-** library that does not load is left out.
+** once by its file name with the name and version it gives itself; each is
+** loaded from where the driver loads it (beside its ".typ" file, not beside
+** the program), and a library that does not load is left out.
 **
 ** Interface (commandes.h):  apropos_dlg, plugins_installes
 */
@@ -81,7 +82,7 @@ std::vector<plugin_ligne> plugins_installes()
             if (l.nom == nom) return;
         erreur_cadre cadre(ctx);
         try {
-            void* lib = fic_load_library(ctx, nom.c_str());
+            void* lib = fic_load_library(ctx, c.fichier.c_str());
             a_la_sortie decharger([&] { fic_unload_library(ctx, lib); });
             char texte[241] = {}, version[21] = {};
             sys_get_str2(ctx, lib, texte, sizeof texte, CHAINE_PLUGIN_NOM);

@@ -321,6 +321,7 @@ void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>& f
         c.numero = uint32_t(e->id);
         c.genre = uint32_t(e->id_racine);
         std::memcpy(c.dll, e->dll, sizeof c.dll);
+        if (e->dll[0]) c.fichier = cible_lib_fichier(*e);
         f(c);
     }
 }

@@ -7,6 +7,7 @@
 #include "fenetre_essai.h"
 
 #include "modeller/shell/prefs.h"
+#include "modeller/targethost/cible_hote.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/sys_temps.h"
@@ -137,7 +138,25 @@ TEST(Edition, UndoFollowsTheLogAndTheAboutBoxNamesTheProgram)
         EXPECT_EQ(simul_menu(appli()->bureau, 32001), 1);
         EXPECT_EQ(titre, "About qor");
         EXPECT_EQ(lignes, "qor|Version 1.0");
-        EXPECT_TRUE(plugins_installes().empty()) << "no target system in the catalogue yet";
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The About box lists the target libraries where the driver loads them: beside their ".typ"
+** files, once per library, by the name and version each gives itself. */
+TEST(Edition, TheAboutBoxListsTheTargetLibrariesOfTheCatalogueOnce)
+{
+    qor_run r = qor_lancer({}, [] {
+        fs::create_directories("app/target_s");
+        for (const char* f : {"qor_nosql.so", "cassandra.typ", "odbc.typ"})
+            fs::copy_file(fs::path(QOR_BIN_DIR) / "target_s" / f, fs::path("app/target_s") / f);
+        cibles_dossier_poser("app");
+        std::vector<plugin_ligne> v = plugins_installes();
+        cibles_dossier_poser(nullptr);
+        ASSERT_EQ(v.size(), 1u) << "two target systems of one library";
+        EXPECT_EQ(v[0].nom, "qor_nosql");
+        EXPECT_EQ(v[0].texte, "QOR-NOSQL interface 2.9.2.0");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
