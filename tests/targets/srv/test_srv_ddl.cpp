@@ -212,4 +212,87 @@ TEST(SrvDdl, TemplateFunctionsConditionsAndForwardOptions)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The generators alone: a rule's binds stop at a temporary column of the script (its unbinds do not), and
+** every primary key is declared to the catalogue before any foreign key, which goes first in the drop. */
+TEST(SrvDdl, RuleBindsStopAtATemporaryColumnAndSyskeysDeclarePrimaryKeysFirst)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles();
+        essai::modele m = essai::modele_creer(115);
+        ii t = m.table("t");
+        ii a = m.colonne(t, "a", "int", -1, false);
+        ii b = m.colonne(t, "b", "int");
+        m.transaction("temporary", [&] { essai::entier(m.b, a, "colonne", "est_temporaire", 1); });
+        ii regle{};
+        m.transaction("rule", [&] {
+            regle = m.ajouter("rule", &m.projet);
+            essai::lien(m.b, regle, "rule", "le_projet", m.projet);
+            m.nommer(regle, "rule", "r1");
+            essai::texte(m.b, regle, "rule", "expression", "@v > 0");
+            essai::lien(m.b, a, "colonne", "le_rule", regle);
+            essai::lien(m.b, b, "colonne", "le_rule", regle);
+        });
+        ii pk = m.cle(t, "pk_t", 0, 0, {a});
+        ii u = m.table("u");
+        ii ua = m.colonne(u, "ua", "int", -1, false);
+        m.fk(u, t, pk, "fk_u1", {ua});
+        m.fk(u, t, pk, "fk_u2", {ua}, 2);
+        m.cle(u, "pk_u", 0, 0, {ua});
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 1);
+        ASSERT_NE(d, nullptr);
+        d->options &= ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES);
+        d->gen_flags |= cible_bit(CIBLE_RULE) | cible_bit(CIBLE_SYSKEYS);
+        srv_de(d)->sql_options |= SRV_BIND_RULE;
+        /* The library's own generator of a kind, as the host's generation order names it. */
+        auto generateur = [&](int32_t genre) {
+            for (int32_t i = 0; i < d->nb_gen_steps; ++i)
+                if (d->gen_steps[i].genre == genre) return d->gen_steps[i].generateur;
+            return cible_generateur{};
+        };
+        const cible_generateur srv_gen_rule = generateur(CIBLE_RULE), srv_gen_syskeys = generateur(CIBLE_SYSKEYS);
+        ASSERT_TRUE(srv_gen_rule && srv_gen_syskeys);
+        auto script = [&](cible_generateur generer, int32_t creer) {
+            es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "gen.sql", nullptr);
+            generer(d, creer);
+            es_fermer2(qor_ctx(), &d->out);
+            return essai::lire_fichier("gen.sql");
+        };
+        auto fois = [](const std::string& s, const std::string& motif) {
+            size_t n = 0;
+            for (size_t p = s.find(motif); p != std::string::npos; p = s.find(motif, p + 1)) ++n;
+            return n;
+        };
+        std::string s = script(srv_gen_rule, 1);
+        EXPECT_EQ(fois(s, "CREATE RULE r1"), 1u) << s;
+        EXPECT_EQ(fois(s, "sp_bindrule"), 0u) << "nothing bound after the temporary column: " << s;
+        s = script(srv_gen_rule, 0);
+        EXPECT_EQ(fois(s, "sp_unbindrule N't.a'"), 1u) << s;
+        EXPECT_EQ(fois(s, "sp_unbindrule N't.b'"), 1u) << s;
+        EXPECT_LT(s.find("sp_unbindrule"), s.find("DROP RULE r1")) << s;
+        d->options |= CIBLE_OPT_COLONNES_TEMP;
+        s = script(srv_gen_rule, 1);
+        EXPECT_EQ(fois(s, "sp_bindrule N'r1', N't.a'"), 1u) << s;
+        EXPECT_EQ(fois(s, "sp_bindrule N'r1', N't.b'"), 1u) << s;
+        srv_de(d)->sql_options &= ~SRV_BIND_RULE;
+        s = script(srv_gen_rule, 1);
+        EXPECT_EQ(fois(s, "bindrule"), 0u) << s;
+        EXPECT_EQ(fois(script(srv_gen_rule, 0), "bindrule"), 0u);
+
+        s = script(srv_gen_syskeys, 1);
+        EXPECT_EQ(fois(s, "sp_primarykey"), 2u) << s;
+        EXPECT_EQ(fois(s, "sp_foreignkey"), 2u) << s;
+        EXPECT_LT(s.rfind("sp_primarykey"), s.find("sp_foreignkey")) << s;
+        s = script(srv_gen_syskeys, 0);
+        EXPECT_EQ(fois(s, "sp_dropkey N'foreign'"), 2u) << s;
+        EXPECT_LT(s.rfind("sp_dropkey N'foreign'"), s.find("sp_dropkey N'primary'")) << s;
+        /* The tables' enumeration is the host's, whose generation frees it at its end. */
+        ddl_portee_liberer(d);
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+        cible_pilote_fermer(d);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 }  // namespace
