@@ -4,7 +4,8 @@
 ** other buttons greyed), then with a diagram window active on a changed
 ** model with a selection (Save, Print, Copy, Undo and both zooms live).
 ** The pictures are read back: greyed buttons lose their colours.  Schema >
-** Tables brings up the schema's screen at its list of tables.
+** Tables brings up the schema's screen at its list of tables.  The About box
+** lists the catalogue's target library.
 */
 #include "fenetre_essai.h"
 
@@ -14,8 +15,10 @@
 #include "platform/base/gui/gui_script.h"
 #include "platform/base/gui/liste.h"
 #include "modeller/screens/ecran.h"
+#include "modeller/targethost/cible_hote.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,4 +172,41 @@ TEST(QtBureau, SchemaTablesShowsTheSchemasTablesInTheListOfItsScreen)
             for (int x = std::max(0, lr.x1 + 1); x < std::min(im.l, lr.x2 - 1); ++x) sombres += im.noir(x, y);
         EXPECT_GT(sombres, 10) << "a row without its table's name";
     }
+}
+
+/* The About box on Qt lists the target library of the catalogue in a row of dark text. */
+TEST(QtBureau, TheAboutBoxShowsTheTargetLibraryOfTheCatalogue)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    int32_t lignes = -1;
+    rect rang{};
+    qor_run r = qor_lancer({}, [&] {
+        backend = gui_backend();
+        fenetre bureau = appli()->bureau;
+        std::filesystem::create_directories("app/target_s");
+        for (const char* f : {"qor_nosql.so", "cassandra.typ"})
+            std::filesystem::copy_file(std::filesystem::path(QOR_BIN_DIR) / "target_s" / f,
+                                       std::filesystem::path("app/target_s") / f);
+        cibles_dossier_poser("app");
+        gui_repondre_dialogue([&](fenetre dlg) {
+            lignes = liste_get_nb(dlg, 10);
+            if (lignes > 0) liste_get_rect(dlg, 10, 0, &rang);
+            EXPECT_EQ(gui_capturer(dlg, "apropos.png"), 1);
+            simul_presser(dlg, 1);
+        });
+        EXPECT_EQ(simul_menu(bureau, 32001), 1);
+        cibles_dossier_poser(nullptr);
+        quitter_sans_sauver(bureau);
+    });
+    unsetenv("QOR_GUI");
+    EXPECT_EQ(backend, "qt");
+    EXPECT_EQ(r.statut, 0);
+    ASSERT_EQ(lignes, 1) << "the plug-in qor_nosql";
+    png_lu im;
+    ASSERT_TRUE(png_lire("apropos.png", im));
+    int sombres = 0;
+    for (int y = std::max(0, rang.y1 + 1); y < std::min(im.h, rang.y2 - 1); ++y)
+        for (int x = std::max(0, rang.x1 + 1); x < std::min(im.l, rang.x2 - 1); ++x) sombres += im.noir(x, y);
+    EXPECT_GT(sombres, 10) << "the plug-in's row shows no text";
 }
