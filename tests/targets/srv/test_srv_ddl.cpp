@@ -16,6 +16,8 @@
 #include "modeller/targethost/ddl_int.h"
 #include "modeller/targethost/ddl_portee.h"
 #include "platform/base/es.h"
+#include "platform/base/gui/dlg.h"
+#include "platform/base/gui/fen.h"
 #include "targets/common/cible.h"
 #include "targets/srv/srv_int.h"
 
@@ -287,6 +289,96 @@ TEST(SrvDdl, RuleBindsStopAtATemporaryColumnAndSyskeysDeclarePrimaryKeysFirst)
         EXPECT_LT(s.rfind("sp_dropkey N'foreign'"), s.find("sp_dropkey N'primary'")) << s;
         /* The tables' enumeration is the host's, whose generation frees it at its end. */
         ddl_portee_liberer(d);
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+        cible_pilote_fermer(d);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* The library's pages on their dialogs: the forward options of each version, what each box keeps and what
+** "Default" puts back; the synchronisation page's choice to rebuild tables. */
+TEST(SrvDdl, TheOptionsPagesFollowTheVersionAndTheirBoxes)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles();
+        essai::modele m = essai::modele_creer(115);
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        auto page = [&](int32_t id) {
+            fenetre f = 0;
+            dlg_creer2(qor_ctx(), &f, 0, d->lib_handle, id, DLG_NON_MODAL, [](fenetre, fen_evt*) { return 0; }, 0, nullptr);
+            return f;
+        };
+        auto evenement = [&](cible_page_proc p, fenetre f, int32_t genre, int32_t item = 0) {
+            fen_evt e{};
+            e.w[0] = genre;
+            e.w[1] = item;
+            p(d, f, &e);
+        };
+        /* {item, ticked, enabled} after the initialisation, by version. */
+        struct etat {
+            int32_t item, coche, actif;
+        };
+        const std::vector<etat> anciens = {{5, -1, 0}, {10, 0, 0}, {11, -1, 0}, {22, 0, 1}, {23, 0, 0}, {24, 0, 0}, {25, 0, 0}};
+        const std::vector<etat> recents = {{5, -1, 1}, {10, -1, 1}, {22, 0, 1}, {23, 1, 1}, {24, 1, 1}, {25, 0, 1}};
+        for (auto [id, attendus, options] : {std::tuple{109, anciens, 0u}, {120, std::vector<etat>{{5, -1, 1}, {23, 0, 0}, {25, 0, 0}}, 0u},
+                                             {115, recents, uint32_t(SRV_BIND_RULE | SRV_BIND_DEFAULT)}}) {
+            d->dbms_id = id;
+            fenetre f = page(21682);
+            ASSERT_NE(f, 0u);
+            dlg_set_porte(f, 10, 1);
+            dlg_set_porte(f, 26, 1);
+            evenement(d->forward_option_proc, f, EV_CREER);
+            for (const etat& x : attendus) {
+                if (x.coche >= 0) EXPECT_EQ(dlg_get_porte(f, x.item), x.coche) << id << " item " << x.item;
+                EXPECT_EQ(dlg_est_actif_item(f, x.item) != 0, x.actif != 0) << id << " item " << x.item;
+            }
+            EXPECT_FALSE(dlg_est_montre_item(f, 26)) << id;
+            EXPECT_EQ(dlg_get_porte(f, 26), 0) << id;
+            EXPECT_EQ(srv_de(d)->sql_options, options) << id;
+            EXPECT_TRUE(d->options2 & CIBLE_OPT2_SANS_INDEX_CLE) << id;
+            if (id == 115) {
+                /* Each box its bit; the index box clears "no index for keys"; Default puts everything back. */
+                for (auto [item, bit] : {std::pair{22, uint32_t(SRV_PRINT)}, {23, uint32_t(SRV_BIND_DEFAULT)},
+                                         {24, uint32_t(SRV_BIND_RULE)}, {25, uint32_t(SRV_TOUS_TYPES_USER)}}) {
+                    const int coche = !dlg_get_porte(f, item);
+                    dlg_set_porte(f, item, coche);
+                    evenement(d->forward_option_proc, f, EV_ITEM, item);
+                    EXPECT_EQ((srv_de(d)->sql_options & bit) != 0, coche != 0) << item;
+                }
+                dlg_set_porte(f, 26, 1);
+                evenement(d->forward_option_proc, f, EV_ITEM, 26);
+                EXPECT_FALSE(d->options2 & CIBLE_OPT2_SANS_INDEX_CLE);
+                evenement(d->forward_option_proc, f, EV_ITEM, 21);
+                EXPECT_EQ(srv_de(d)->sql_options, options);
+                EXPECT_TRUE(d->options2 & CIBLE_OPT2_SANS_INDEX_CLE);
+                for (const etat& x : recents)
+                    if (x.coche >= 0) EXPECT_EQ(dlg_get_porte(f, x.item), x.coche) << "Default, item " << x.item;
+                EXPECT_EQ(dlg_get_porte(f, 26), 0);
+            }
+            fen_detruire(f);
+        }
+
+        fenetre f = page(21684);
+        ASSERT_NE(f, 0u);
+        dlg_set_porte(f, 20, 1);
+        srv_de(d)->recreer_tables = 1;
+        d->rev.genres |= cible_bit(CIBLE_SYSKEYS);
+        evenement(d->synchro_option_proc, f, EV_CREER);
+        EXPECT_EQ(dlg_get_porte(f, 20), 0);
+        EXPECT_EQ(srv_de(d)->recreer_tables, 0);
+        EXPECT_EQ(srv_de(d)->synchro, 1);
+        EXPECT_FALSE(d->rev.genres & cible_bit(CIBLE_SYSKEYS));
+        dlg_set_porte(f, 20, 1);
+        evenement(d->synchro_option_proc, f, EV_ITEM, 20);
+        EXPECT_EQ(srv_de(d)->recreer_tables, 1);
+        evenement(d->synchro_option_proc, f, EV_ITEM, 19);
+        EXPECT_EQ(dlg_get_porte(f, 20), 0);
+        EXPECT_EQ(srv_de(d)->recreer_tables, 0);
+        fen_detruire(f);
+        d->dbms_id = 115;
         cible_fermer(d->types_base, 3);
         d->types_base = 0;
         cible_pilote_fermer(d);
