@@ -84,8 +84,10 @@ int cible_reverse_fichier(const char* chemin, uint32_t options, const ii* schema
 /* ---- the reverse preparation and the scope ------------------------------------ */
 
 /* The library of target number `id` with the host's fields filled (services,
-** meta attributes, target and ROOT ID, help files); null after its message. */
-cible_descripteur* rev_lib_charger(int32_t id);
+** meta attributes, target and ROOT ID, help files); null after its message.
+** `extra` is the text the library receives when it is loaded (the keyspace
+** of a Cassandra extraction file), at most 240 characters. */
+cible_descripteur* rev_lib_charger(int32_t id, const char* extra = nullptr);
 
 /* The reverse preparation: fills the reverse record, takes out the kinds of
 ** the concepts unchecked in `masque` (0x1 table, 0x2 contrainte, 0x4

@@ -150,7 +150,9 @@ int proc_build(fenetre dlg, fen_evt* ev)
     case EV_ITEM:
         switch (ev->w[1]) {
         case I_PORTEE:
-            if (portee_dlg(d, dlg)) dlg_set_libelle(dlg, I_USERS, proprietaires_choisis(d).c_str());
+            /* The scope dialog changes the owners as it goes, so what it leaves is shown even after a close. */
+            portee_dlg(d, dlg);
+            if (d->owner_scope) dlg_set_libelle(dlg, I_USERS, proprietaires_choisis(d).c_str());
             build_boutons(dlg);
             return 1;
         case I_BUILD: {
@@ -228,6 +230,13 @@ int proc_portee(fenetre dlg, fen_evt* ev)
         }
         dlg_set_popup(dlg, S_POPUP, m);
         dlg_set_popup_texte(dlg, S_POPUP, premier);
+        /* The owner selected at first (the connected user) is the row whose objects show. */
+        for (uint32_t i = 0; i < nb_proprietaires(d); i++)
+            if (static_cast<const portee_proprietaire*>(vec_get_ptr(ctx, d->owner_scope, i))->selectionne) {
+                liste_select(dlg, S_USERS, int32_t(i), 1);
+                break;
+            }
+        objets_montrer(e, dlg);
         return 1;
     }
     case EV_LISTE_COLONNES:
@@ -404,7 +413,8 @@ void cible_extraction_dlg()
             != 0
         || e.id < 0)
         return;
-    cible_descripteur* d = rev_lib_charger(e.id);
+    /* The NoSQL library takes the keyspace when it is loaded: its converter reads nothing else. */
+    cible_descripteur* d = rev_lib_charger(e.id, e.espace.c_str());
     if (!d) return;
     a_la_sortie fermer([&] {
         portee_liberer(d);

@@ -169,6 +169,10 @@ void script_ecrire(cible_descripteur* d)
     str_dyn_free(d->ctx, s);
 }
 
+/* Target 116 (a Cassandra): the text the library was loaded with, as the NoSQL library's converter
+** would take it for its keyspace. */
+void extra_ecrire(cible_descripteur* d);
+
 /* A database cannot reorder a table's columns: their places are never a difference. */
 int32_t sans_importance(bd_base*, ii*, bd_base*, ii*, const meta_attr*, void*) { return 0; }
 
@@ -185,6 +189,7 @@ struct bloc {
     cible_synchro_cmp cmp[std::size(COMPARAISONS_LIVE) + 1];
     hmem noms;                      /* the name space of tables, views, procedures and triggers */
     cible_valid_regle regles[CIBLE_NB_REGLES_VALID];
+    char extra[CIBLE_TAILLE_MESSAGE];   /* the text handed to target_alloc_vars */
 };
 
 template <class F>
@@ -213,10 +218,18 @@ void valider(cible_descripteur* d)
     service<cs_valid_message_ecrire>(d, CS_VALID_MESSAGE_ECRIRE)(d, nullptr, 1000, -1, -1);
 }
 
+void extra_ecrire(cible_descripteur* d)
+{
+    if (FILE* f = std::fopen("extraction.sql", "w")) {
+        std::fprintf(f, "keyspace: %s\n", reinterpret_cast<bloc*>(d)->extra);
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 
 extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, void* const*, void* const* metas,
-                                                uint32_t id, int32_t version, char*)
+                                                uint32_t id, int32_t version, char* extra)
 {
     cible_descripteur* d = cible_descripteur_allouer(ctx, sizeof(bloc), version, COMPARAISONS, 3);
     if (!d) return nullptr;
@@ -242,6 +255,8 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
     d->valid_rules = b->regles;
     d->validate = valider;
     if (id == 510) d->line_comment = "--";
+    if (extra) std::snprintf(b->extra, sizeof b->extra, "%s", extra);
+    if (id == 116) d->gen_extract_script = extra_ecrire;
     if (id == 49) {
         d->gen_extract_script = script_ecrire;
         d->rev.genres_offerts = cible_bit(CIBLE_TABLE) | cible_bit(CIBLE_VUE);

@@ -285,6 +285,89 @@ TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
     EXPECT_EQ(script, "-- ventes 80\nSELECT * FROM t WHERE (o.name = 'dbo' OR\no.name = 'o''neil' OR\no.name = CURRENT_USER)\n");
 }
 
+/* Scope... over a live connection: the owner selected at first is the selected row, its tables listed;
+** the dialog closed without OK still leaves its owners in "Users :" (an owner unchecked there is
+** no longer shown as the scope, and Build waits for one). */
+TEST(RevAssistant, TheExtractionScopeDialogOpensOnTheSelectedOwnerAndShowsWhatItLeft)
+{
+    int32_t lignes_choisies = -1, tables = -1, build = -1;
+    std::string users = "?";
+    qor_run r = qor_lancer({}, [&] {
+        const char* const typ = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
+                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                "USER FIELD LIST = { }\n";
+        base_preparer("portee.db");
+        essai::dossier_cibles({{"x.typ", typ}, {"lite.typ", TYP_SQLITE}}, false);
+        gui_repondre_dialogue([&](fenetre f) {
+            fen_evt e;
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 5;
+            e.w[2] = 49;
+            fm_send(f, &e);
+            simul_presser(f, 1);
+        });
+        gui_repondre_dialogue([&](fenetre f) {
+            simul_saisir(f, 7, "ventes");
+            simul_presser(f, 10);
+            users = dlg_libelle(f, 9);
+            build = dlg_est_actif_item(f, 1);
+            simul_presser(f, 2);
+        });
+        gui_repondre_dialogue([&](fenetre f) {
+            lignes_choisies = liste_get_nb_select(f, 5);
+            tables = liste_get_nb(f, 8);
+            simul_liste_clic(f, 5, 0, 0);
+            simul_fermer(f);
+        });
+        cible_extraction_dlg();
+        gui_repondeurs_effacer();
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(lignes_choisies, 1) << "the owner selected at first is the selected row";
+    EXPECT_EQ(tables, 3) << "its tables shown at once";
+    EXPECT_EQ(users, "") << "the owner unchecked before the close";
+    EXPECT_EQ(build, 0);
+}
+
+/* A Cassandra target: its keyspace group shows, and the keyspace typed there reaches the library as
+** it is loaded (the NoSQL library's converter takes it from nowhere else). */
+TEST(RevAssistant, TheKeyspaceTypedForACassandraTargetReachesItsLibrary)
+{
+    std::string script;
+    int montre = -1;
+    qor_run r = qor_lancer({}, [&] {
+        const char* const typ = "FILE = { TARGET ID = 116, NAME = Cassandra, VERSION = 3, "
+                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                "USER FIELD LIST = { }\n";
+        essai::dossier_cibles({{"c.typ", typ}}, false);
+        std::filesystem::remove("extraction.sql");
+        gui_repondre_dialogue([&](fenetre f) {
+            fen_evt e;
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 5;
+            e.w[2] = 116;
+            fm_send(f, &e);
+            montre = dlg_est_montre_item(f, 8);
+            simul_saisir(f, 8, "ventes_ks");
+            simul_presser(f, 1);
+        });
+        cible_extraction_dlg();
+        script = essai::lire_fichier("extraction.sql");
+        gui_repondeurs_effacer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(montre, 1) << "the keyspace group of a Cassandra target";
+    EXPECT_EQ(script, "keyspace: ventes_ks\n");
+}
+
 }  // namespace
 
 namespace {
