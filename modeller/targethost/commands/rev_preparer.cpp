@@ -127,7 +127,7 @@ const rev_requete* g_requete = nullptr;
 
 }  // namespace
 
-cible_descripteur* rev_lib_charger(int32_t id)
+cible_descripteur* rev_lib_charger(int32_t id, const char* extra)
 {
     cible_catalogue_entree e{};
     if (!cible_trouver(&e, id) || !e.dll[0]) {
@@ -135,6 +135,7 @@ cible_descripteur* rev_lib_charger(int32_t id)
         return nullptr;
     }
     char message[CIBLE_TAILLE_MESSAGE] = {};
+    if (extra) copier(message, sizeof message, extra);
     cible_descripteur* d = cible_lib_charger(nullptr, cible_lib_fichier(e).c_str(), &e, id, message);
     if (!d) return nullptr;
     d->services = cible_services;
@@ -203,7 +204,12 @@ void portee_proprietaires_lire(cible_descripteur* d)
             const char* base = cible_connexion().base_courante;
             if (d->options2 & OPT2_BASE_PARAMETRE) parametre_texte(q.s, 1, base, &l);
             lu = lignes_lire(q.s, sql_exec_direct(q.s, d->owner_list_sql, SQL_NTS), 1, 2, lignes);
-            if (!lu) return;
+            /* No list rather than an empty one: the owners typed by hand stand, and the next look reads again. */
+            if (!lu) {
+                vec_liberer(ctx, liste);
+                d->owner_scope = 0;
+                return;
+            }
         } else if (d->root_id != 112) {
             sql_retour r = sql_tables(q.s, "", 0, "%", SQL_NTS, "", 0, nullptr, 0);
             if (r >= 0) lu = lignes_lire(q.s, r, 2, 0, lignes);

@@ -239,6 +239,43 @@ TEST(ReverseDirect, PostgreSqlReadsOnlyTheOwnerAndTheTablesKept)
 /* A library without owner and object queries lists them through the ODBC catalogue, whose owner
 ** argument is a search pattern: an owner whose name holds "_" lists its own objects, not those of
 ** an owner the wildcard would match too. */
+/* A library's owners query that fails leaves no owner list (not an empty one): its message is shown,
+** and the next look reads the owners again, trimmed, the empty names left out. */
+TEST(ReverseDirect, AFailedOwnersQueryLeavesNoOwnerList)
+{
+    bool sans_liste = false;
+    std::vector<std::string> noms;
+    size_t messages = 0;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
+        std::string base = directe::source_sqlite();
+        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        cible_descripteur* d = rev_lib_charger(520);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        d->owner_list_sql = "SELECT nom, nom FROM absente";
+        gui_journal_effacer();
+        portee_proprietaires_lire(d);
+        sans_liste = d->owner_scope == 0;
+        for (const gui_trace& t : gui_journal()) messages += t.genre == "alerte";
+        d->owner_list_sql = "SELECT ' dbo ', 'Le dbo' UNION ALL SELECT '  ', 'vide'";
+        portee_proprietaires_lire(d);
+        for (portee_proprietaire* p : proprietaires(d)) noms.push_back(std::string(p->nom) + "/" + p->nom_affiche);
+        portee_liberer(d);
+        cible_pilote_fermer(d);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_TRUE(sans_liste);
+    EXPECT_EQ(messages, 1u) << "the SQL layer's message";
+    EXPECT_EQ(noms, (std::vector<std::string>{"dbo/Le dbo"}));
+}
+
 TEST(ReverseDirect, AnOwnerReadThroughTheCatalogueIsNotAPattern)
 {
     std::vector<std::string> tables;
