@@ -14,6 +14,7 @@
 #include "platform/base/gui/gui.h"
 #include "platform/base/gui/gui_script.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,11 +31,17 @@ struct qt_actif {
 
 /* A close stopped on a box no script answers would wait for ever on Qt:
 ** after a minute the run ends, failing, and names the boxes answered before
-** it (the one that took the close's answer among them). */
+** it (the one that took the close's answer among them).  A close that ended
+** leaves its test, or another close begins: the watch of one test must not
+** end the next tests of the same program, which run on while it sleeps. */
 inline void fermeture_surveiller()
 {
-    std::thread([] {
+    static std::atomic<unsigned> generation{0};
+    const unsigned la_mienne = ++generation;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::thread([la_mienne, test] {
         std::this_thread::sleep_for(std::chrono::seconds(60));
+        if (generation.load() != la_mienne || ::testing::UnitTest::GetInstance()->current_test_info() != test) return;
         for (const gui_trace& t : gui_journal())
             std::fprintf(stderr, "%s \"%s\" \"%s\" -> %d\n", t.genre.c_str(), t.titre.c_str(), t.texte.c_str(),
                          t.reponse);
