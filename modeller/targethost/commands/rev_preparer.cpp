@@ -134,6 +134,11 @@ cible_descripteur* rev_lib_charger(int32_t id, const char* extra)
         hote::message(hote::liste_fmt(LISTE_DDL, DDL_NON_INSTALLE, std::to_string(id).c_str()), 3);
         return nullptr;
     }
+    /* As for every other command: a library is a file of the target systems folder, not a path. */
+    if (std::strchr(e.dll, '/') || std::strchr(e.dll, '\\') || !std::strcmp(e.dll, ".") || !std::strcmp(e.dll, "..")) {
+        hote::message(hote::liste_fmt(LISTE_DDL, DDL_NON_INSTALLE, e.nom), 3);
+        return nullptr;
+    }
     char message[CIBLE_TAILLE_MESSAGE] = {};
     if (extra) copier(message, sizeof message, extra);
     cible_descripteur* d = cible_lib_charger(nullptr, cible_lib_fichier(e).c_str(), &e, id, message);

@@ -334,6 +334,32 @@ TEST(RevAssistant, TheExtractionScopeDialogOpensOnTheSelectedOwnerAndShowsWhatIt
     EXPECT_EQ(build, 0);
 }
 
+/* A library named with a folder in its ".typ" file is not loaded for a reverse or an extraction, as for
+** the other commands: the file is reported not installed. */
+TEST(RevAssistant, ALibraryNamedWithAFolderIsNotLoaded)
+{
+    bool charge = true;
+    std::vector<std::string> messages;
+    qor_run r = qor_lancer({}, [&] {
+        const char* const typ = "FILE = { TARGET ID = 49, NAME = Ailleurs, ROOT ID = 55, "
+                                "DLL E = ../target_s/qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                "USER FIELD LIST = { }\n";
+        essai::dossier_cibles({{"x.typ", typ}}, false);
+        gui_journal_effacer();
+        cible_descripteur* d = rev_lib_charger(49);
+        charge = d != nullptr;
+        if (d) cible_pilote_fermer(d);
+        messages = alertes();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_FALSE(charge);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("is not installed"), std::string::npos) << messages[0];
+}
+
 /* A Cassandra target: its keyspace group shows, and the keyspace typed there reaches the library as
 ** it is loaded (the NoSQL library's converter takes it from nowhere else). */
 TEST(RevAssistant, TheKeyspaceTypedForACassandraTargetReachesItsLibrary)
