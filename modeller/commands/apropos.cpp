@@ -77,7 +77,7 @@ std::vector<plugin_ligne> plugins_installes()
     std::vector<plugin_ligne> v;
     cible_catalogue_parcourir([&](const cible_entree& c) {
         std::string nom = std::string(c.dll).substr(0, 32);
-        if (nom.empty()) return;
+        if (nom.empty() || c.fichier.empty()) return;
         for (const plugin_ligne& l : v)
             if (l.nom == nom) return;
         erreur_cadre cadre(ctx);

@@ -114,7 +114,7 @@ struct cible_entree {
     uint32_t numero = 0;
     uint32_t genre = 0;
     char dll[32] = {};
-    std::string fichier;    /* the library file the driver loads (beside the ".typ" file) */
+    std::string fichier;    /* the library file the driver loads (beside the ".typ" file); empty for a path */
 };
 int cible_trouver(cible_entree* entree, uint32_t numero);
 /* Calls `f` for each target system of the catalogue, in catalogue order. */

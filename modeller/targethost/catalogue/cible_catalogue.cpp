@@ -321,7 +321,10 @@ void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>& f
         c.numero = uint32_t(e->id);
         c.genre = uint32_t(e->id_racine);
         std::memcpy(c.dll, e->dll, sizeof c.dll);
-        if (e->dll[0]) c.fichier = cible_lib_fichier(*e);
+        /* A library is a file of the target systems folder, not a path: such an entry names no file. */
+        if (e->dll[0] && !std::strchr(e->dll, '/') && !std::strchr(e->dll, '\\') && std::strcmp(e->dll, ".") != 0 &&
+            std::strcmp(e->dll, "..") != 0)
+            c.fichier = cible_lib_fichier(*e);
         f(c);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/base/sys_temps.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -144,19 +145,35 @@ TEST(Edition, UndoFollowsTheLogAndTheAboutBoxNamesTheProgram)
 }
 
 /* The About box lists the target libraries where the driver loads them: beside their ".typ"
-** files, once per library, by the name and version each gives itself. */
+** files, once per library, by the name and version each gives itself; a library named with a
+** folder is no file of the target systems folder and is not loaded. */
 TEST(Edition, TheAboutBoxListsTheTargetLibrariesOfTheCatalogueOnce)
 {
     qor_run r = qor_lancer({}, [] {
-        fs::create_directories("app/target_s");
-        for (const char* f : {"qor_nosql.so", "cassandra.typ", "odbc.typ"})
-            fs::copy_file(fs::path(QOR_BIN_DIR) / "target_s" / f, fs::path("app/target_s") / f);
-        cibles_dossier_poser("app");
-        std::vector<plugin_ligne> v = plugins_installes();
-        cibles_dossier_poser(nullptr);
+        fs::create_directories("app/target_s/lib");
+        const fs::path bin = fs::path(QOR_BIN_DIR) / "target_s";
+        for (const char* f : {"qor_nosql.so", "cassandra.typ", "odbc.typ"}) fs::copy_file(bin / f, fs::path("app/target_s") / f);
+        fs::copy_file(bin / "qor_nosql.so", "app/target_s/lib/qor_nosql.so");
+        auto lister = [] {
+            cibles_dossier_poser("app");
+            std::vector<plugin_ligne> v = plugins_installes();
+            cibles_dossier_poser(nullptr);
+            return v;
+        };
+        std::vector<plugin_ligne> v = lister();
         ASSERT_EQ(v.size(), 1u) << "two target systems of one library";
         EXPECT_EQ(v[0].nom, "qor_nosql");
         EXPECT_EQ(v[0].texte, "QOR-NOSQL interface 2.9.2.0");
+
+        std::ifstream lu(bin / "odbc.typ");
+        std::string t((std::istreambuf_iterator<char>(lu)), std::istreambuf_iterator<char>());
+        const size_t p = t.find("= qor_nosql,");
+        ASSERT_NE(p, std::string::npos);
+        t.replace(p, 12, "= lib/qor_nosql,");
+        std::ofstream("app/target_s/odbc.typ", std::ios::trunc) << t;
+        v = lister();
+        ASSERT_EQ(v.size(), 1u) << "the ODBC target's library named with a folder is listed";
+        EXPECT_EQ(v[0].nom, "qor_nosql");
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
