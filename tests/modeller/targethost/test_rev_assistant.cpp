@@ -334,6 +334,63 @@ TEST(RevAssistant, TheExtractionScopeDialogOpensOnTheSelectedOwnerAndShowsWhatIt
     EXPECT_EQ(build, 0);
 }
 
+/* On Qt (offscreen) the extraction's Scope dialog opens on its selected owner: the row highlighted at the
+** left, its tables' names at the right. */
+TEST(RevAssistant, OnQtTheExtractionScopeDialogShowsTheSelectedOwnersTables)
+{
+    setenv("QOR_GUI", "qt", 1);
+    std::string backend;
+    qor_run r = qor_lancer({}, [&] {
+        backend = gui_backend();
+        const char* const typ = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
+                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                "USER FIELD LIST = { }\n";
+        base_preparer("qt_portee.db");
+        essai::dossier_cibles({{"x.typ", typ}, {"lite.typ", TYP_SQLITE}}, false);
+        gui_repondre_dialogue([&](fenetre f) {
+            fen_evt e;
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 5;
+            e.w[2] = 49;
+            fm_send(f, &e);
+            simul_presser(f, 1);
+        });
+        gui_repondre_dialogue([&](fenetre f) {
+            simul_presser(f, 10);
+            simul_presser(f, 2);
+        });
+        gui_repondre_dialogue([&](fenetre f) {
+            EXPECT_EQ(gui_capturer(f, "portee_extraction.png"), 1);
+            simul_presser(f, 1);
+        });
+        cible_extraction_dlg();
+        gui_repondeurs_effacer();
+        cible_deconnecter();
+        cibles_oublier();
+        fen_evt fermer;
+        fermer.w[0] = EV_FERMER;
+        fm_poster(appli()->bureau, fermer);
+    });
+    unsetenv("QOR_GUI");
+    unsetenv("ODBCINI");
+    EXPECT_EQ(backend, "qt");
+    EXPECT_EQ(r.statut, 0);
+    png_lu im;
+    ASSERT_TRUE(png_lire("portee_extraction.png", im));
+    ASSERT_GT(im.l, 200);
+    int choisi = 0, sombres_tables = 0;
+    for (int y = im.h * 11 / 100; y < im.h * 3 / 4; ++y) {
+        for (int x = im.l * 4 / 100; x < im.l * 47 / 100; ++x) {
+            const uint8_t* p = im.px(x, y);
+            choisi += p[2] > 150 && p[2] > p[0] + 60;
+        }
+        for (int x = im.l * 53 / 100; x < im.l * 96 / 100; ++x) sombres_tables += im.noir(x, y);
+    }
+    EXPECT_GT(choisi, 300) << "no owner selected in the list";
+    EXPECT_GT(sombres_tables, 60) << "no table names in the list";
+}
+
 /* A library named with a folder in its ".typ" file is not loaded for a reverse or an extraction, as for
 ** the other commands: the file is reported not installed. */
 TEST(RevAssistant, ALibraryNamedWithAFolderIsNotLoaded)
