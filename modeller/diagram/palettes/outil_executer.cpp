@@ -225,6 +225,9 @@ int schema_outil_executer(fen_repres* f, const point& pt, int32_t clic, const ou
     case 2002:
     case 2013:
         return objet_creer_au_point(f, pt, clic, outil.id == 2002 ? 1 : 0);
+    case 2004:
+    case 2015:
+        return choix_outil(f, outil.id == 2015 ? 1 : 0, pt, clic);
     case 2014:
         return connecteur_outil_tracer(f, int32_t(f->outils.connecteur_ligne), pt, clic);
     case 2210:

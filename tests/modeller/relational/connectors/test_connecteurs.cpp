@@ -7,6 +7,7 @@
 #include "connecteurs_test.h"
 
 #include "modeller/diagram/formes.h"
+#include "modeller/diagram/palettes/palettes.h"
 #include "modeller/relational/connectors/connecteurs_int.h"
 #include "modeller/relational/relationnel.h"
 #include "modeller/screens/occ_liste.h"
@@ -1258,6 +1259,24 @@ TEST(Connecteurs, TheChoiceToolsDrawASymbolToItsTableOrChangeItsKind)
             g.fin();
             EXPECT_EQ(entier(s.b, autre, "choix", "gen_colonne"), uint32_t(pref));
         }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+TEST(Connecteurs, ThePalettesChoiceAndSpecializationButtonsRunTheChoiceTool)
+{
+    qor_run r = lancer([] {
+        scene_conn s(1);
+        ASSERT_NE(s.f->fenetre, 0u);
+        const rect boite = surf(s.b, s.boites[0]);
+        const point pt{s.centre(0).x, boite.y1 - 3000};
+        gui_repondre_souris({s.centre(0)});
+        EXPECT_EQ(schema_outil_executer(s.f, pt, 0, outil_bouton{0, 2004}), 1);
+        const std::vector<ii> choix = membres(s.b, s.tables[0], "table", "les_choix");
+        ASSERT_EQ(choix.size(), 1u) << "Choice makes a choice of the table";
+        EXPECT_EQ(entier(s.b, choix[0], "choix", "est_spec"), 0u);
+        EXPECT_EQ(schema_outil_executer(s.f, point{pt.x + 150, pt.y - 300}, 1, outil_bouton{0, 2015}), 1);
+        EXPECT_EQ(entier(s.b, choix[0], "choix", "est_spec"), 1u) << "Specialization on the symbol turns it";
     });
     EXPECT_TRUE(r.corps_execute);
 }
