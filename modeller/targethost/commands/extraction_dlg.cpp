@@ -369,7 +369,8 @@ int proc_cible(fenetre dlg, fen_evt* ev)
         return 1;
     case EV_ITEM:
         if (ev->w[1] == 1) {
-            e->espace = dlg_libelle(dlg, C_ESPACE);
+            /* A keyspace typed for a Cassandra target, which the user then left, is no database name. */
+            e->espace = dlg_est_montre_item(dlg, C_ESPACE) ? dlg_libelle(dlg, C_ESPACE) : "";
             dlg_terminer_code(dlg, 0);
             return 1;
         }

@@ -451,6 +451,45 @@ TEST(RevAssistant, TheKeyspaceTypedForACassandraTargetReachesItsLibrary)
     EXPECT_EQ(script, "keyspace: ventes_ks\n");
 }
 
+/* A keyspace typed for a Cassandra target that the user then leaves for another stays behind: the other
+** target's "Database :" does not show it. */
+TEST(RevAssistant, AKeyspaceLeftWithItsCassandraTargetIsNoDatabaseName)
+{
+    std::string base = "?";
+    qor_run r = qor_lancer({}, [&] {
+        const char* const typ = "FILE = { TARGET ID = 116, NAME = Cassandra, VERSION = 3, "
+                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                "USER FIELD LIST = { }\n";
+        const char* const typ49 = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
+                                  "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                  "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                  "USER FIELD LIST = { }\n";
+        essai::dossier_cibles({{"c.typ", typ}, {"x.typ", typ49}}, false);
+        gui_repondre_dialogue([&](fenetre f) {
+            fen_evt e;
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 5;
+            e.w[2] = 116;
+            fm_send(f, &e);
+            simul_saisir(f, 8, "ventes_ks");
+            e.w[2] = 49;
+            fm_send(f, &e);
+            simul_presser(f, 1);
+        });
+        gui_repondre_dialogue([&](fenetre f) {
+            base = dlg_libelle(f, 7);
+            simul_presser(f, 2);
+        });
+        cible_extraction_dlg();
+        gui_repondeurs_effacer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(base, "");
+}
+
 }  // namespace
 
 namespace {
