@@ -33,12 +33,19 @@ void voisins_observateur_poser(std::function<void(const char*)> f) { g_observate
 /* ---- diagram windows and graphics ---- */
 
 
-bd_programme* repres_requete_get(int)
+bd_programme* repres_requete_get(int genre)
 {
     contexte_module* ctx = qor_ctx();
     bd_programme* p = nullptr;
     bd_ouvrir(ctx, &p);
-    bd_global(ctx, BD_OP_JOIN, bd_arg(0), cmd::attr("diagramme", "les_rep_graphique"), bd_arg(1));
+    /* Kind 5 walks the symbols as they are drawn, bottom first: the link's
+    ** own order knows nothing of Bring to Front or Send to Back. */
+    const meta_coll* ordre =
+        genre == 5 ? bd_find_pmcoll_type_ordre(ctx, cmd::comp("rep_graphique"), 1, 2) : nullptr;
+    if (ordre)
+        bd_global(ctx, BD_OP_SJOIN, bd_arg(0), reinterpret_cast<uintptr_t>(ordre), bd_arg(1));
+    else
+        bd_global(ctx, BD_OP_JOIN, bd_arg(0), cmd::attr("diagramme", "les_rep_graphique"), bd_arg(1));
     bd_global(ctx, BD_OP_JOIN, bd_arg(1), cmd::attr("rep_graphique", "le_role"), bd_arg(2));
     bd_global(ctx, BD_OP_OUTER);
     bd_fermer(ctx);

@@ -5,6 +5,8 @@
 */
 #include "fenetre_essai.h"
 
+#include "modeller/commands/voisins_commandes.h"
+
 #include "platform/base/str_dyn.h"
 #include "platform/base/val_types.h"
 
@@ -100,6 +102,36 @@ TEST(CheminObjet, PathsCountReferAndHandTheRestOnAndRefusalsChangeNothing)
         EXPECT_EQ(g_vu.appels, 0);
         rg_table->pmdispatch->proc = avant;
         str_dyn_free(ctx, sortie);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
+/* The walk that opens a member's screen or hides a viewpoint's symbols
+** follows the diagram's drawing order, not the order the symbols were added. */
+TEST(CheminObjet, KindFiveWalksTheDiagramInDrawingOrder)
+{
+    qor_run r = qor_lancer({}, [] {
+        modele_essai m = modele_remplir();
+        {
+            bd_log_garde t(m.base, "Bring to Front");
+            shell::ecrire_entier(m.base, &m.rep_t1, shell::attr("rep_graphique", "numero"), 1000000);
+            t.fin();
+        }
+        data_base_switch(m.base);
+        bd_programme* requete = repres_requete_get(5);
+        std::vector<db_objet> vus, roles;
+        {
+            ii repres{}, role{};
+            bd_run_garde run(bd_exec(m.base, requete, &m.diagramme, &repres, &role));
+            while (bd_suivant(run.get())) vus.push_back(repres.objet), roles.push_back(role.objet);
+        }
+        repres_requete_liberer(requete);
+        EXPECT_EQ(vus, (std::vector<db_objet>{m.rep_t2.objet, m.rep_libelle.objet, m.rep_t1.objet}));
+        ii role_t1{};
+        bdut_join(m.base, &m.rep_t1, shell::attr("rep_graphique", "le_role"), &role_t1);
+        ASSERT_EQ(roles.size(), 3u);
+        EXPECT_EQ(roles.back(), role_t1.objet) << "each row carries the symbol the graphic object draws";
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
