@@ -234,8 +234,8 @@ void portee_proprietaires_lire(cible_descripteur* d)
         d->options2 |= CIBLE_OPT2_SANS_PROPRIETAIRES;
         return;
     }
-    if (informix) proprietaire_ajouter(ctx, liste, "informix", "", 0);
     std::string utilisateur = cible_connexion().utilisateur;
+    if (informix) proprietaire_ajouter(ctx, liste, "informix", "", egaux_sans_casse("informix", utilisateur));
     for (auto& [a, b] : noms) proprietaire_ajouter(ctx, liste, a, b, egaux_sans_casse(a, utilisateur));
 }
 

@@ -276,6 +276,41 @@ TEST(ReverseDirect, AFailedOwnersQueryLeavesNoOwnerList)
     EXPECT_EQ(noms, (std::vector<std::string>{"dbo/Le dbo"}));
 }
 
+/* Informix's owners: "informix" first and once; like every owner, selected at first when it is the
+** connected user. */
+TEST(ReverseDirect, InformixOwnerComesFirstAndIsSelectedWhenConnectedAsIt)
+{
+    std::vector<std::string> noms;
+    qor_run r = qor_lancer({}, [&] {
+        std::string chaine = directe::chaine_pg();
+        if (chaine.empty()) return;
+        essai::dossier_cibles({{"pg.typ", TYP_PG}}, false);
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        std::string mdp = std::getenv("QOR_PG_MOT_DE_PASSE") ? std::getenv("QOR_PG_MOT_DE_PASSE") : "";
+        directe::executer({"DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'informix') THEN "
+                           "CREATE ROLE informix LOGIN; END IF; END $$",
+                           "ALTER ROLE informix PASSWORD '" + mdp + "'"});
+        cible_deconnecter();
+        std::string uid = "UID=" + std::string(std::getenv("QOR_PG_UTILISATEUR"));
+        chaine.replace(chaine.find(uid), uid.size(), "UID=informix");
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        cible_descripteur* d = rev_lib_charger(521);
+        ASSERT_NE(d, nullptr);
+        d->root_id = 6;
+        d->owner_list_sql = "SELECT 'bob', 'bob' UNION ALL SELECT 'informix', 'informix'";
+        portee_proprietaires_lire(d);
+        for (portee_proprietaire* p : proprietaires(d)) noms.push_back(std::string(p->nom) + (p->selectionne ? "+" : ""));
+        portee_liberer(d);
+        cible_pilote_fermer(d);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    if (!std::getenv("QOR_PG_SOCKET")) return;
+    EXPECT_EQ(noms, (std::vector<std::string>{"informix+", "bob"}));
+}
+
 TEST(ReverseDirect, AnOwnerReadThroughTheCatalogueIsNotAPattern)
 {
     std::vector<std::string> tables;
