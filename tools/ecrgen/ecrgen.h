@@ -70,6 +70,10 @@ struct eg_reglages {
        lets them be empty: concept -> links.  A hand page's field through one (`le_y.a`) is stored
        with the screen. */
     std::map<std::string, std::vector<std::string>> liens_tenus;
+    /* Links to one typed as the name of the occurrence they lead to: concept -> links.  Their name
+       field may be edited and emptied (on hand pages: the generated pages keep it read-only); the
+       concept's store operation finds or creates the occurrence of that name and links it. */
+    std::map<std::string, std::vector<std::string>> liens_par_nom;
     /* Screen tables named for the procedures that look them up: concept -> {name, concept shown,
        operation OK runs on it (empty: none), link of the shown concept to the source's concept and
        the source table (empty: the primary), whose occurrence it follows; without a link, a page

@@ -194,6 +194,7 @@ public:
         page_propre();
         decouper();
         validations_verifier();
+        par_nom_verifier();
         validations_texte_verifier();
         choix_verifier();
     }
@@ -449,7 +450,9 @@ private:
         blocs_.push_back(std::move(b));
     }
 
-    /* The linked occurrence's name, read-only, through the link. */
+    /* The linked occurrence's name, read-only, through the link.  A link typed by name (`par_nom`)
+    ** is edited on the hand pages alone and stored by the concept's own operation; never on an
+    ** add, whose generic write would make an occurrence along the empty link. */
     void lien_un(int32_t a)
     {
         int32_t o = cible(a);
@@ -458,13 +461,17 @@ private:
         std::string base = n_ + "__" + l_.nom(MC_attr, a);
         std::string el = "el_" + base, ci = "ci_" + base, ctl = "bo_" + base;
         elements_t0_.push_back(el);
-        records_.push_back(record("element", el)
-                               .champ("pmtable", t0_)
-                               .liste("ppmch_int_tab", {ci})
-                               .champ("pmattr", attr_label(nom))
-                               .nombre("type", K_TEXTE)
-                               .champ("pmrubrique", "boite:" + ctl)
-                               .ecrire());
+        record r("element", el);
+        r.champ("pmtable", t0_)
+            .liste("ppmch_int_tab", {ci})
+            .champ("pmattr", attr_label(nom))
+            .nombre("type", K_TEXTE)
+            .champ("pmrubrique", "boite:" + ctl);
+        if (par_nom(l_.nom(MC_attr, a))) {
+            r.nombre("flags", 4 | 0x20);
+            par_nom_vus_.insert(l_.nom(MC_attr, a));
+        }
+        records_.push_back(r.ecrire());
         records_.push_back(record("ch_int_tab", ci).champ("pmattr", attr_label(a)).champ("pmelement", el).ecrire());
         bloc b;
         b.hauteur = LIGNE;
@@ -511,6 +518,23 @@ private:
         for (const auto& [attr, proc] : it->second)
             if (!valides_.count(attr) && erreur_.empty())
                 erreur_ = "validation of " + n_ + "." + attr + ": " + n_ + " has no text field for it";
+    }
+
+    /* Whether the settings type C's link to one `x` by the linked occurrence's name. */
+    bool par_nom(const std::string& x) const
+    {
+        auto it = r_.liens_par_nom.find(n_);
+        return it != r_.liens_par_nom.end() && std::find(it->second.begin(), it->second.end(), x) != it->second.end();
+    }
+
+    /* Every link of C's `par_nom` settings found its name field. */
+    void par_nom_verifier()
+    {
+        auto it = r_.liens_par_nom.find(n_);
+        if (it == r_.liens_par_nom.end()) return;
+        for (const std::string& x : it->second)
+            if (!par_nom_vus_.count(x) && erreur_.empty())
+                erreur_ = "par_nom of " + n_ + "." + x + ": " + n_ + " has no link to a named occurrence of that name";
     }
 
     /* Whether the settings show C's attribute as radio buttons (`choix`). */
@@ -1767,6 +1791,7 @@ private:
     std::vector<std::set<uint32_t>> pris_;      /* items of each hand page already OK, Cancel, popup or bound */
     std::vector<std::string> vinters_t0_, sous_actions_propres_;
     std::set<std::string> valides_;             /* attributes whose field took its validator */
+    std::set<std::string> par_nom_vus_;         /* links typed by name whose field was made */
     std::set<std::string> choisis_;             /* attributes shown as radio buttons */
     std::string erreur_;
 };

@@ -28,6 +28,9 @@
 **                                   one per value with consecutive ids, instead of a combo box
 **     tenu C le_y ...               every occurrence C's screen opens on holds its link le_y: a
 **                                   hand page's field `le_y.a` is stored with the screen
+**     par_nom C le_y ...            C's link to one le_y is typed as the name of the occurrence it
+**                                   leads to: its name field may be edited (and emptied) on C's
+**                                   hand pages, and C's store operation links by that name
 **     table C T comp op [lien [src]]  C's screen has table T of comp (its OK runs op, `-` none); it
 **                                   follows the occurrence of src (C's primary when not given)
 **                                   through comp's link `lien`, else a page procedure points it
@@ -205,6 +208,16 @@ std::string tenu_reglage_lire(const std::vector<std::string>& v, eg_reglages& r)
     return {};
 }
 
+/* `par_nom C le_y ...`: links of C typed by the linked occurrence's name. */
+std::string par_nom_reglage_lire(const std::vector<std::string>& v, eg_reglages& r)
+{
+    if (v.size() < 2) return "par_nom names a concept and at least one of its links";
+    std::vector<std::string>& l = r.liens_par_nom[v[0]];
+    for (size_t k = 1; k < v.size(); ++k)
+        if (std::find(l.begin(), l.end(), v[k]) == l.end()) l.push_back(v[k]);
+    return {};
+}
+
 std::string eg_reglages_lire(const std::string& texte, const std::string& dossier, eg_reglages& r)
 {
     std::istringstream in(texte);
@@ -290,6 +303,11 @@ std::string eg_reglages_lire(const std::string& texte, const std::string& dossie
         }
         if (cle == "tenu") {
             const std::string f = tenu_reglage_lire(v, r);
+            if (!f.empty()) return faute(f);
+            continue;
+        }
+        if (cle == "par_nom") {
+            const std::string f = par_nom_reglage_lire(v, r);
             if (!f.empty()) return faute(f);
             continue;
         }

@@ -502,6 +502,24 @@ TEST(Ecrgen, AFieldThroughALinkEveryShownOccurrenceHoldsIsStored)
     EXPECT_EQ(eg_reglages_lire("tenu fiche\n", ".", r), "line 1: tenu names a concept and at least one of its links");
 }
 
+TEST(Ecrgen, ALinkTypedByNameIsEditedOnTheHandPageAlone)
+{
+    /* The name field of a link typed by name may be edited and emptied; the generated page keeps
+       its read-only control, the hand page shows the same field in its own. */
+    for (bool par_nom : {false, true}) {
+        eg_sortie s;
+        ASSERT_EQ(generer(std::string(par_nom ? "par_nom fiche le_lot\n" : "") + "page fiche 9000 p9000\nchamp fiche 9000 6 le_lot\n", s),
+                  "");
+        std::string e = record(s.meta, "element el_fiche__le_lot");
+        EXPECT_EQ(e.find("flags=36") != std::string::npos, par_nom) << e;
+        EXPECT_NE(s.meta.find("pm=boite:bo_fiche__le_lot no_item=6"), std::string::npos);
+    }
+    eg_sortie s;
+    EXPECT_EQ(generer("par_nom fiche le_rien\n", s).rfind("par_nom of fiche.le_rien: ", 0), 0u);
+    eg_reglages r;
+    EXPECT_EQ(eg_reglages_lire("par_nom fiche\n", ".", r), "line 1: par_nom names a concept and at least one of its links");
+}
+
 /* A multi-valued field on hand pages: one element of kind 21 whose `multi` names the procedure, one
 ** part per control (a check box holds a flag, the other parts the field's value) with an item of
 ** kind 22 on every page that shows the field; a field through a link to one, and one of a named
