@@ -10,7 +10,9 @@
 ** move into a structure created under the typed name, a composition linked
 ** over is destroyed, a dropped link leaves a copy of the structure's
 ** composition.  The triggers live from the check to the end of the operation;
-** the slots are the run's, so one such operation runs at a time.
+** the slots are the run's, so one such operation runs at a time.  The store
+** itself links the structure or common item whose name was typed, found or
+** made, or unlinks when the name was emptied.
 **
 ** Interface (structures.h):  structure_desc_page, sous_struct_desc_page;
 **             (structures_int.h) sous_struct_desc_fermer;
@@ -193,6 +195,53 @@ int generique_appeler(const char* nom, ecran_donnees* s, fen_evt* e, const void*
     return p ? p(s, e, cible, phase) : 0;
 }
 
+/* The store of phase 1.  The common item and the data structure are typed by
+** name: written along the link, that name would rename the occurrence linked
+** now (or make a second one of a name already taken), so the generic store
+** leaves both fields alone and the component is linked here to the one of
+** the typed name, found or made, or unlinked when the name was emptied. */
+int stocker(ecran_donnees* s, fen_evt* e, const meta_table* t, const ii& ss)
+{
+    bd_base* b = s->base;
+    bool sous = entier(b, &ss, A("sous_struct", "categorie")) == SS_SOUS_STRUCTURE;
+    const meta_attr* liens[2] = {A("sous_struct", "le_structure"), A("sous_struct", "le_item_commun")};
+    const meta_element* refs[2] = {element_de(t, A("structure", "nom"), liens[0]),
+                                   element_de(t, A("item_commun", "nom"), liens[1])};
+    uint32_t etats[2] = {};
+    for (int k = 0; k < 2; ++k)
+        if (refs[k]) {
+            element_etat* ee = eetat(s, refs[k]);
+            etats[k] = ee->etat;
+            ee->etat &= ~0xF0u;
+        }
+    int r = 0;
+    {
+        a_la_sortie remettre([&] {
+            for (int k = 0; k < 2; ++k)
+                if (refs[k]) eetat(s, refs[k])->etat = etats[k];
+        });
+        r = generique_appeler("ecran_modifier", s, e, t, 1);
+    }
+    const int k = sous ? 0 : 1;
+    if (!refs[k] || !((etats[k] >> 4) & 2)) return r;
+    std::string nom = champ(s, refs[k], false, std::string());
+    if (nom.empty()) {
+        delier(b, &ss, liens[k]);
+        return r;
+    }
+    ii projet{}, cible{};
+    lien(b, &ss, A("sous_struct", "le_projet"), &projet);
+    if (sous) {
+        structure_trouver_creer(b, &projet, nom.c_str(), &cible);
+        /* The check of phase 0 refused a structure that would contain itself. */
+        sous_struct_lier_structure(b, &ss, &cible, 0);
+    } else {
+        item_commun_trouver_creer(b, &projet, nom.c_str(), &cible);
+        sous_struct_lier_item(b, &ss, &cible);
+    }
+    return r;
+}
+
 }  // namespace
 
 /* The store operation of the component's screen (phases as the engine runs them). */
@@ -211,7 +260,7 @@ int ecran_modifier_ss(ecran_donnees* s, fen_evt* e, const void* cible, int phase
             raise_erreur_avec_msg(ctx(), ECRAN_ERR_REFUS);
         }
         return generique_appeler("ecran_modifier", s, e, cible, 0);
-    case 1: return generique_appeler("ecran_modifier", s, e, cible, 1);
+    case 1: return stocker(s, e, t, ss);
     case 3:
     case 4:
     case 5:

@@ -1,0 +1,259 @@
+/*
+** The component's own screen, opened on its description page and driven as a
+** user would: the page shows the reference of the component's kind, editable,
+** and typing a name there and pressing OK links the structure or common item of
+** that name (made when there is none), asks before a composition is lost,
+** moves the own components into a structure made under the typed name, copies
+** the composition of a structure whose name is emptied, and refuses a
+** structure that would contain itself.
+*/
+#include "structures_test.h"
+
+#include "modeller/screens/ecran.h"
+#include "modeller/shell/appli.h"
+#include "platform/base/gui/fen.h"
+
+using namespace essai;
+
+namespace {
+
+enum : int32_t { I_OK = 1, I_ITEM = 6, I_STRUCTURE = 7, I_GENRE = 32 };
+
+struct ecran_ss {
+    hmem h = 0;
+    fenetre f = 0;
+};
+
+ecran_ss ouvrir(const ii& ss)
+{
+    ecran_ss p;
+    const meta_ecran* e = ecran_ecran_defaut(mf::comp("sous_struct"));
+    EXPECT_NE(e, nullptr);
+    if (!e) return p;
+    ecran_ouvrir(&p.h, appli()->bureau, e, nullptr, {{ecran_table_primaire(e), 1, &ss}});
+    ecran_vue v{};
+    if (p.h) ecran_donnees_lire(p.h, &v);
+    p.f = v.fenetre_page;
+    EXPECT_EQ(page_no_ress_get(p.f), 8361);
+    return p;
+}
+
+ii lie(bd_base* b, const ii& ss, const char* lien)
+{
+    ii x{};
+    st::lien(b, &ss, attr("sous_struct", lien), &x);
+    return x;
+}
+
+std::string titre(fenetre f)
+{
+    char t[256] = "";
+    fen_get_titre(f, t, sizeof t);
+    return t;
+}
+
+}  // namespace
+
+TEST(ComponentScreen, TheDescriptionPageShowsTheReferenceOfTheComponentsKindToType)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, adresse{}, prix{}, home{}, total{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            adresse = structure(b, m, "ADDRESS");
+            item_commun_trouver_creer(b, &m.projet, "PRICE", &prix);
+            home = composant(b, m, racine(b, order), "HOME", SS_SOUS_STRUCTURE);
+            sous_struct_lier_structure(b, &home, &adresse, 0);
+            total = composant(b, m, racine(b, order), "TOTAL", SS_ELEMENT);
+            sous_struct_lier_item(b, &total, &prix);
+            g.fin();
+        }
+        struct cas {
+            ii ss;
+            int32_t montre, cache;
+            const char *nom, *genre, *titre;
+        } const table[] = {
+            {home, I_STRUCTURE, I_ITEM, "ADDRESS", "Substructure", "(1) Substructure Description"},
+            {total, I_ITEM, I_STRUCTURE, "PRICE", "Data Element", "(1) Data Element Description"},
+        };
+        for (const cas& c : table) {
+            ecran_ss p = ouvrir(c.ss);
+            ASSERT_NE(p.f, 0);
+            EXPECT_TRUE(dlg_est_montre_item(p.f, c.montre));
+            EXPECT_TRUE(dlg_est_actif_item(p.f, c.montre)) << "the name is typed here";
+            EXPECT_FALSE(dlg_est_montre_item(p.f, c.cache));
+            EXPECT_EQ(dlg_libelle(p.f, c.montre), c.nom);
+            EXPECT_EQ(dlg_libelle(p.f, I_GENRE), c.genre);
+            EXPECT_EQ(titre(p.f), c.titre);
+            ecran_liberer(p.h);
+        }
+    });
+}
+
+/* A substructure with its own components linked to an existing structure: asked first, and on Yes
+** linked to it (found whatever the case typed, not renamed) with its components gone; on No nothing
+** changes and the next operation starts clean. */
+TEST(ComponentScreen, TypingAnExistingStructureAsksBeforeTheOwnComponentsAreLost)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, adresse{}, home{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            adresse = structure(b, m, "ADDRESS");
+            composant(b, m, racine(b, adresse), "STREET", SS_ELEMENT);
+            home = composant(b, m, racine(b, order), "HOME", SS_SOUS_STRUCTURE);
+            composant(b, m, noeud_de(b, home), "A", SS_ELEMENT);
+            composant(b, m, noeud_de(b, home), "B", SS_ELEMENT);
+            g.fin();
+        }
+        const std::string perte = "The composition of this substructure will be lost. Do you still want to pursue this action?";
+        {
+            ecran_ss p = ouvrir(home);
+            ASSERT_NE(p.f, 0);
+            simul_saisir(p.f, I_STRUCTURE, "address");
+            reponses r({REP_NON});
+            simul_presser(p.f, I_OK);
+            EXPECT_EQ(r.vus(), std::vector<std::string>{perte});
+            ii x = lie(b, home, "le_structure");
+            EXPECT_TRUE(ii_est_nul(&x));
+            EXPECT_EQ(fils(b, noeud_de(b, home)).size(), 2u);
+            ecran_liberer(p.h);
+        }
+        {
+            ecran_ss p = ouvrir(home);
+            ASSERT_NE(p.f, 0);
+            simul_saisir(p.f, I_STRUCTURE, "address");
+            reponses r({REP_OUI});
+            simul_presser(p.f, I_OK);
+            EXPECT_EQ(r.vus(), std::vector<std::string>{perte});
+            ecran_liberer(p.h);
+        }
+        ii x = lie(b, home, "le_structure");
+        EXPECT_TRUE(st::egaux(x, adresse));
+        EXPECT_TRUE(fils(b, noeud_de(b, home)).empty());
+        EXPECT_EQ(texte(b, adresse, "structure", "nom"), "ADDRESS");
+        EXPECT_EQ(fils(b, racine(b, adresse)), std::vector<std::string>{"STREET:10"});
+        EXPECT_EQ(voisins(b, m.projet, "projet", "les_structure").size(), 2u);
+
+        /* Another existing name replaces the link: neither structure is renamed. */
+        {
+            ecran_ss p = ouvrir(home);
+            ASSERT_NE(p.f, 0);
+            EXPECT_EQ(dlg_libelle(p.f, I_STRUCTURE), "ADDRESS");
+            simul_saisir(p.f, I_STRUCTURE, "ORDER");
+            reponses r;
+            simul_presser(p.f, I_OK);
+            EXPECT_EQ(r.vus(), std::vector<std::string>{
+                                   "This data structure name is not allowed. Attempt to make a data structure recursive. "});
+            ecran_liberer(p.h);
+        }
+        x = lie(b, home, "le_structure");
+        EXPECT_TRUE(st::egaux(x, adresse)) << "a structure that would contain itself is refused";
+        ii autre{};
+        {
+            bd_log_garde g(b, "other");
+            autre = structure(b, m, "OTHER");
+            g.fin();
+        }
+        {
+            ecran_ss p = ouvrir(home);
+            ASSERT_NE(p.f, 0);
+            simul_saisir(p.f, I_STRUCTURE, "OTHER");
+            reponses r;
+            simul_presser(p.f, I_OK);
+            EXPECT_TRUE(r.vus().empty());
+            ecran_liberer(p.h);
+        }
+        x = lie(b, home, "le_structure");
+        EXPECT_TRUE(st::egaux(x, autre));
+        EXPECT_EQ(texte(b, adresse, "structure", "nom"), "ADDRESS");
+        EXPECT_EQ(texte(b, autre, "structure", "nom"), "OTHER");
+    });
+}
+
+/* A name no structure has: the structure is made, takes the component's comment, and the own
+** components move under it; a data element's new common item takes its length and comment. */
+TEST(ComponentScreen, TypingANewNameMakesItAndMovesTheOwnComponentsIntoIt)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, home{}, total{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            home = composant(b, m, racine(b, order), "HOME", SS_SOUS_STRUCTURE);
+            texte_poser(b, home, "sous_struct", "notice", "where to");
+            composant(b, m, noeud_de(b, home), "A", SS_ELEMENT);
+            composant(b, m, noeud_de(b, home), "B", SS_ELEMENT);
+            total = composant(b, m, racine(b, order), "TOTAL", SS_ELEMENT);
+            entier_poser(b, total, "sous_struct", "longueur", 12);
+            texte_poser(b, total, "sous_struct", "notice", "all in");
+            g.fin();
+        }
+        {
+            ecran_ss p = ouvrir(home);
+            ASSERT_NE(p.f, 0);
+            simul_saisir(p.f, I_STRUCTURE, "NEWS");
+            reponses r;
+            simul_presser(p.f, I_OK);
+            EXPECT_TRUE(r.vus().empty());
+            ecran_liberer(p.h);
+        }
+        ii news = lie(b, home, "le_structure");
+        ASSERT_FALSE(ii_est_nul(&news));
+        EXPECT_EQ(texte(b, news, "structure", "nom"), "NEWS");
+        EXPECT_EQ(texte(b, news, "structure", "notice"), "where to");
+        EXPECT_EQ(fils(b, racine(b, news)), (std::vector<std::string>{"A:10", "B:20"}));
+        EXPECT_TRUE(fils(b, noeud_de(b, home)).empty());
+        {
+            ecran_ss p = ouvrir(total);
+            ASSERT_NE(p.f, 0);
+            simul_saisir(p.f, I_ITEM, "AMOUNT");
+            simul_presser(p.f, I_OK);
+            ecran_liberer(p.h);
+        }
+        ii item = lie(b, total, "le_item_commun");
+        ASSERT_FALSE(ii_est_nul(&item));
+        EXPECT_EQ(texte(b, item, "item_commun", "nom"), "AMOUNT");
+        EXPECT_EQ(valeur_texte(item, "item_commun", "longueur"), "12");
+        EXPECT_EQ(texte(b, item, "item_commun", "notice"), "all in");
+    });
+}
+
+/* The name of the referenced structure emptied: the link goes and the component keeps a copy of
+** that structure's composition, which the structure keeps too. */
+TEST(ComponentScreen, EmptyingTheStructureNameCopiesItsComposition)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, adresse{}, home{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            adresse = structure(b, m, "ADDRESS");
+            composant(b, m, racine(b, adresse), "STREET", SS_ELEMENT);
+            composant(b, m, racine(b, adresse), "CITY", SS_ELEMENT);
+            home = composant(b, m, racine(b, order), "HOME", SS_SOUS_STRUCTURE);
+            sous_struct_lier_structure(b, &home, &adresse, 0);
+            g.fin();
+        }
+        ecran_ss p = ouvrir(home);
+        ASSERT_NE(p.f, 0);
+        simul_saisir(p.f, I_STRUCTURE, "");
+        simul_presser(p.f, I_OK);
+        ecran_liberer(p.h);
+        ii x = lie(b, home, "le_structure");
+        EXPECT_TRUE(ii_est_nul(&x));
+        EXPECT_EQ(fils(b, noeud_de(b, home)), (std::vector<std::string>{"STREET:10", "CITY:20"}));
+        EXPECT_EQ(fils(b, racine(b, adresse)), (std::vector<std::string>{"STREET:10", "CITY:20"}));
+        EXPECT_EQ(texte(b, adresse, "structure", "nom"), "ADDRESS");
+    });
+}
