@@ -279,8 +279,14 @@ int proc_portee(fenetre dlg, fen_evt* ev)
         return 1;
     case EV_POPUP_COMMANDE:
         if (ev->w[1] != S_POPUP) return 0;
-        e->genre = int32_t(ev->w[2]) - 1;
-        objets_montrer(e, dlg);
+        if (int32_t g = int32_t(ev->w[2]) - 1; g >= 0 && g <= 2) {
+            e->genre = g;
+            /* The popup shows the kind whose objects are listed. */
+            char t[128] = "";
+            menu_get_texte(dlg_get_popup(dlg, S_POPUP), g + 1, t, sizeof t);
+            dlg_set_popup_texte(dlg, S_POPUP, t);
+            objets_montrer(e, dlg);
+        }
         return 1;
     case EV_ITEM:
         switch (ev->w[1]) {

@@ -286,12 +286,12 @@ TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
 }
 
 /* Scope... over a live connection: the owner selected at first is the selected row, its tables listed;
-** the dialog closed without OK still leaves its owners in "Users :" (an owner unchecked there is
+** the popup names the kind listed; the dialog closed without OK still leaves its owners in "Users :" (an owner unchecked there is
 ** no longer shown as the scope, and Build waits for one). */
 TEST(RevAssistant, TheExtractionScopeDialogOpensOnTheSelectedOwnerAndShowsWhatItLeft)
 {
-    int32_t lignes_choisies = -1, tables = -1, build = -1;
-    std::string users = "?";
+    int32_t lignes_choisies = -1, tables = -1, vues = -1, build = -1;
+    std::string users = "?", genre;
     qor_run r = qor_lancer({}, [&] {
         const char* const typ = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
                                 "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
@@ -317,6 +317,13 @@ TEST(RevAssistant, TheExtractionScopeDialogOpensOnTheSelectedOwnerAndShowsWhatIt
         gui_repondre_dialogue([&](fenetre f) {
             lignes_choisies = liste_get_nb_select(f, 5);
             tables = liste_get_nb(f, 8);
+            fen_evt e;
+            e.w[0] = EV_POPUP_COMMANDE;
+            e.w[1] = 7;
+            e.w[2] = 2;
+            fm_send(f, &e);
+            genre = dlg_libelle(f, 7);
+            vues = liste_get_nb(f, 8);
             simul_liste_clic(f, 5, 0, 0);
             simul_fermer(f);
         });
@@ -330,6 +337,8 @@ TEST(RevAssistant, TheExtractionScopeDialogOpensOnTheSelectedOwnerAndShowsWhatIt
     EXPECT_EQ(r.blocs_restants, 0u);
     EXPECT_EQ(lignes_choisies, 1) << "the owner selected at first is the selected row";
     EXPECT_EQ(tables, 3) << "its tables shown at once";
+    EXPECT_EQ(genre, "View") << "the kind chosen in the popup";
+    EXPECT_EQ(vues, 0);
     EXPECT_EQ(users, "") << "the owner unchecked before the close";
     EXPECT_EQ(build, 0);
 }
