@@ -13,7 +13,7 @@
 **     bd_change_chunk_type, bd_get_no_projet, bd_get_no_modele,
 **     bd_chunk_has_changed_reset, bd_chunk_has_changed, bd_chunk_has_changed_simulate,
 **     bdut_switch_chunk, bd_get_chunk_name
-** Interface (bd_log_int.h):  bd_chunk_notifier, bd_chunk_est_projet
+** Interface (bd_log_int.h):  bd_chunk_notifier, bd_chunk_est_projet, bd_chunk_projet
 ** Calls:  vq (the chunk table), bd_log (transactions, reset), traps, progress,
 **         platform/base (vec)
 */
@@ -101,6 +101,11 @@ bool charger_partage(bd_base* base, db_objet chunk, db_objet projet, const db_ob
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk)
 {
     return bd_comp_objet(base, chunk) == base->pm.projet;
+}
+
+db_objet bd_chunk_projet(bd_base* base, db_objet modele)
+{
+    return projet_de(base, modele);
 }
 
 void bd_chunk_notifier(bd_base* base, int32_t code, const db_objet* chunks, uint32_t nb, bool tirer)

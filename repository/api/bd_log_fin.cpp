@@ -15,12 +15,15 @@
 ** Interface (bd.h):  bd_log_fin2, bd_log_fin_avec_recuperation
 ** Interface (bd_log_int.h):  bd_log_refus_lecture
 ** Interface (bd_avertir.h):  bd_log_avertir_installer, bd_log_avertir_mot
-** Calls:  repository/store (db_trans_*), vq (the chunk table), bd_trig_lancer,
+** Calls:  repository/store (db_trans_*), vq (the chunk table), the multi-user storage (its
+**         session flags, the chunks its commit made), bd_trig_lancer,
 **         bd_erreur_log, dirty sets, progress, traps
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_avertir.h"
 #include "repository/api/bd_log_int.h"
+#include "repository/api/bd_occ_int.h"
+#include "repository/api/bdvq.h"
 #include "repository/sql/multiuser/xvq.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_trans.h"
@@ -30,6 +33,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,12 +210,36 @@ void triggers_et_validation(bd_base* base)
     }
 }
 
+/* The storage of a shared database with its session, or null. */
+xvq_contexte* partage_de(bd_base* base)
+{
+    xvq_contexte* s = base->partage && base->racine ? xvq_de(base->racine) : nullptr;
+    return s && s->etat && s->etat->base ? s : nullptr;
+}
+
+/* The project and top model the storage's commit made, entered in the chunk table now that
+** the commit is in: this session holds them as it holds a chunk it loaded (locks, uses, the
+** others' changes applied to them).  A model whose project has no entry has none either. */
+void chunks_crees_ajouter(bd_base* base, db_objet projet, db_objet modele)
+{
+    if (projet && bd_obj_vivant(base->racine, projet)) vq_projet_ajouter(base->racine, projet);
+    if (!modele || !bd_obj_vivant(base->racine, modele)) return;
+    db_objet p = bd_chunk_projet(base, modele);
+    if (p && vq_chunk_index(base->racine, p) != DB_FIN) vq_modele_ajouter(base->racine, p, modele);
+}
+
 void valider(bd_base* base)
 {
     contexte_module* ctx = base->ctx;
     bd_contexte* bd = bd_contexte_de(ctx);
     tester_annulation(ctx);
     bd_progress_disable_cancel(ctx);
+
+    /* A chunk use that the storage could not record during the transaction (its control
+    ** transaction rolled back): the commit would leave this session unaware of the others'
+    ** changes to it, so the transaction fails as a serialization failure. */
+    xvq_contexte* s = partage_de(base);
+    if (s && (s->etat->base->flags & XSF_CTRL_ROLLBACK)) db_rdbms_erreur(s, RDBMS_ERR_SERIALISATION);
 
     base->trans_etat = BD_ETAT_COMMIT;
     verification v{base, {}, false};
@@ -222,10 +250,10 @@ void valider(bd_base* base)
         bool conflit = base->bd->conflit && refus == db_arg(base->bd->conflit);
         /* A shared storage that refuses answers with its own context and keeps the code and
         ** the chunk it found locked or used (the opener's error words). */
-        xvq_contexte* s = xvq_de(base->bd);
-        if (!conflit && s && refus == db_arg(s) && s->etat) {
-            if (s->chunk_verrouille) vq_chunk_refuse_poser(base->racine, s->chunk_verrouille);
-            raise_erreur_avec_msg(ctx, s->etat->code_refus ? s->etat->code_refus : int32_t(BD_ERR_CONFLIT));
+        xvq_contexte* x = xvq_de(base->bd);
+        if (!conflit && x && refus == db_arg(x) && x->etat) {
+            if (x->chunk_verrouille) vq_chunk_refuse_poser(base->racine, x->chunk_verrouille);
+            raise_erreur_avec_msg(ctx, x->etat->code_refus ? x->etat->code_refus : int32_t(BD_ERR_CONFLIT));
         }
         raise_erreur_avec_msg(ctx, conflit ? int32_t(BD_ERR_CONFLIT) : int32_t(refus));
     }
@@ -242,6 +270,13 @@ void valider(bd_base* base)
         b = e.b;
     }
 
+    db_objet projet_cree = 0, modele_cree = 0;
+    if (s) {
+        projet_cree = std::exchange(s->nouveau_projet, 0);
+        modele_cree = std::exchange(s->nouveau_modele, 0);
+        s->etat->base->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
+    }
+
     base->bd = db_trans_valider(base->bd);
     if (base->trans_rejeu == BD_REJEU_UNDO) --base->trans_compteur;
     else ++base->trans_compteur;
@@ -253,6 +288,7 @@ void valider(bd_base* base)
     bd->chargement = 0;
     bd->trans.premiere_passe = nullptr;
     bd->trans.arg_premiere_passe = nullptr;
+    if (s) chunks_crees_ajouter(base, projet_cree, modele_cree);
 
     if (erreur_maj) raise_erreur_avec_msg(ctx, erreur_maj, a.c_str(), b.c_str());
 }
@@ -305,8 +341,11 @@ void bd_log_fin2(bd_base* base, uint32_t garder_ouvert)
             } else {
                 valider(base);
             }
-        } catch (const erreur_qor&) {
+        } catch (const erreur_qor& e) {
             echouer(base);
+            /* The storage's retryable failure reaches the caller as the repository's own code. */
+            if (xvq_contexte* s = partage_de(base); s && xvq_est_erreur(s, e, RDBMS_ERR_SERIALISATION))
+                raise_erreur_avec_msg(ctx, BDVQ_ERR_INTERBLOCAGE);
             throw;
         }
     }

@@ -121,6 +121,8 @@ void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a);
 
 /* 1 when the chunk is a project (else a model). */
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk);
+/* A model's project, read now (0 none). */
+db_objet bd_chunk_projet(bd_base* base, db_objet modele);
 /* Fires trap 40 or 41 for each chunk inside a transaction of its own whose
 ** errors are absorbed (a rollback, or in a caller's transaction the end of
 ** the nested one); `tirer` pulls the dirty sets before its end. */

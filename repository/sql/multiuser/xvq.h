@@ -147,6 +147,8 @@ struct xvq_contexte : rdbms_contexte {
     db_objet chunk_exclusif;        /* the chunk a commit must find used by nobody else */
     db_objet chunk_verrouille;      /* the chunk a refused commit named (locked, or used by another session); 0 none */
     int32_t code_refus;
+    /* The project and the top model the last commit made, made used by this session: the
+    ** repository layer takes them (and clears them) to enter them in the chunk table. */
     db_objet nouveau_projet, nouveau_modele;
     db_objet racine_chunk;          /* what stands for the chunk of key 1 */
     int16_t version[3];             /* the storage version written back (db_xvq_version_ecrire) */

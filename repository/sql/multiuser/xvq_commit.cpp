@@ -27,6 +27,7 @@
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
 #include "repository/store/db_trans.h"
+#include "repository/store/meta_lier.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,9 +117,25 @@ bool est_collection(db_contexte* ctx, db_objet o)
     return t && db_class_is_a(ctx, t->classe, ctx->classes[DBC_VVEC_BASE]);
 }
 
+/* A project or a top model (a schema under no other) that the transaction made: a chunk of its own. */
+struct chunks_crees {
+    db_objet projet = 0, modele = 0;
+};
+
+void chunk_cree_noter(db_contexte* ctx, db_objet obj, db_objet classe, chunks_crees* r)
+{
+    const meta_lien* l = meta_lien_de(ctx);
+    if (!l || !classe) return;
+    if (classe == l->cl_projet && !r->projet) r->projet = obj;
+    if (classe != l->cl_repres_velq || r->modele) return;
+    db_objet parent = 0;
+    if (l->sl_le_repres_velq_su && db_slot_get(ctx, l->sl_le_repres_velq_su, obj, &parent) && parent) return;
+    r->modele = obj;
+}
+
 /* The changed stored objects of the ending transaction, by chunk; an object of a class that
 ** reaches other chunks is listed also under the chunks its links reach, before and after. */
-std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet trans)
+std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet trans, chunks_crees* crees)
 {
     std::vector<entree_chunk> listes;
     std::set<db_objet> changes;
@@ -135,6 +152,7 @@ std::vector<entree_chunk> collecter(xvq_contexte* s, db_contexte* ctx, db_objet 
         if (!xc || !xc->delta) continue;
         changes.insert(tete);
         tous.push_back({tete, classe, xc->number, etat, false, false});
+        if (etat == DB_DOB_CREE) chunk_cree_noter(ctx, tete, classe, crees);
     }
     for (changement& c : tous) {
         db_objet chunk = db_obj_get_chunk(ctx, c.obj);
@@ -261,7 +279,8 @@ void detail_ecrire(xvq_contexte* s, uint32_t cle_chunk, uint16_t nb_update, cons
 }
 
 void ecrire(xvq_contexte* s, xvq_contexte* t, db_contexte* ctx, std::vector<entree_chunk>& listes,
-            std::vector<changement>& nouveaux, const std::string& nom_trans)
+            std::vector<changement>& nouveaux, const chunks_crees& crees, std::vector<uint32_t>& assures,
+            const std::string& nom_trans)
 {
     xvq_session* b = s->etat->base;
     size_t total = 0;
@@ -339,6 +358,15 @@ void ecrire(xvq_contexte* s, xvq_contexte* t, db_contexte* ctx, std::vector<entr
         detail.insert(detail.end(), e.vecteurs.begin(), e.vecteurs.end());
         if (autres) detail_ecrire(s, e.cle, uint16_t(autres), detail, nom_trans);
     }
+    /* A project or model made here is used by this session from this commit on, under the same
+    ** claim: the others see it in use and tell this session of their changes to it.  The
+    ** repository layer then enters it in the chunk table (nouveau_projet, nouveau_modele). */
+    for (db_objet c : {crees.projet, crees.modele}) {
+        if (!c) continue;
+        uint32_t cle = xvq_chunk_cle(s, c);
+        if (!db_xvq_chunk_est_charge(s, cle)) assures.push_back(cle);
+        db_xvq_chunk_assurer(s, cle, 0);
+    }
 }
 
 } // namespace
@@ -351,7 +379,8 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
     if (!s || !s->etat || !s->etat->base || !s->etat->base->uid || !(tb->status & DB_TS_TOP) ||
         (tb->status & (DB_TS_ARRETE | DB_TS_CHARGEMENT)))
         return heriter();
-    std::vector<entree_chunk> listes = collecter(s, ctx, obj);
+    chunks_crees crees;
+    std::vector<entree_chunk> listes = collecter(s, ctx, obj, &crees);
     if (listes.empty()) return heriter();
     xvq_etat* e = s->etat;
     xvq_session* b = e->base;
@@ -361,6 +390,7 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
     bool ecrit = false, reessai = true;
     for (;;) {
         std::vector<changement> nouveaux;
+        std::vector<uint32_t> assures;
         try {
             erreur_cadre cadre(s->ctx);
             /* Others' rows land in the database's own level, beside this transaction: the
@@ -393,8 +423,12 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
             }
             ecrit = true;
             db_objet h = tb->hname;
-            ecrire(s, s, ctx, listes, nouveaux, h && db_est_objet(ctx, h) ? db_hstring_texte(ctx, h) : "");
+            ecrire(s, s, ctx, listes, nouveaux, crees, assures, h && db_est_objet(ctx, h) ? db_hstring_texte(ctx, h) : "");
             db_xvq_ctrl_fin(s, 1);
+            /* Kept where the repository layer reads them: the database's own level. */
+            xvq_contexte* niveau = xvq_de(rdbms_niveau_base(ctx));
+            niveau->nouveau_projet = crees.projet;
+            niveau->nouveau_modele = crees.modele;
             return 0;
         } catch (const erreur_qor& err) {
             /* The keys handed out went with the rollback: the next attempt hands out new ones. */
@@ -403,6 +437,8 @@ db_arg db_xvq_trans_fin(db_contexte* ctx, db_objet obj, db_args* a)
                 if (cle && db_fid_trouver(ctx, c.classe, cle, nullptr) == c.obj) db_fid_enlever(ctx, c.classe, cle);
                 db_brut<db_corps_fvob>(ctx, c.obj)->fid = 0;
             }
+            /* Their uses went with the rollback, and their keys with the FID index. */
+            for (uint32_t cle : assures) std::erase(e->chunks, cle);
             db_xvq_ctrl_fin(s, 0);
             if (!xvq_est_erreur(s, err, RDBMS_ERR_SERIALISATION) || !e->chunks.empty() || !reessai) throw;
             b->flags &= uint16_t(~XSF_CTRL_ROLLBACK);

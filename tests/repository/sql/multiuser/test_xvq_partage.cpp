@@ -264,9 +264,9 @@ TEST_F(Partage, CeQueLUnValideLAutreLeVoitVerrouilleEtRefuse)
     EXPECT_EQ(std::string(qui), xvq_user_de_chaine(chaine.c_str()));
     EXPECT_EQ(bd_get_ii_chunk_lock_mode(b, &pb), uint32_t(BD_CHUNK_ECRITURE));
 
-    /* B sees A use the model while A has it loaded, and not once A unloaded it. */
+    /* B sees A use the model A made, loaded again too, and not once A unloaded it. */
     char autre[241] = "";
-    EXPECT_EQ(bd_is_chunk_used_by_other(b, &mb, autre), 0u);
+    EXPECT_EQ(bd_is_chunk_used_by_other(b, &mb, autre), 1u);
     EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
     EXPECT_EQ(bd_is_chunk_used_by_other(b, &mb, autre), 1u);
     EXPECT_EQ(std::string(autre), xvq_user_de_chaine(chaine.c_str()));
@@ -732,6 +732,95 @@ TEST_F(Partage, UneListeFaiteEnMemoireLueANouveauApresLeRafraichissement)
 
 /* Both sessions hold a table's column list; B adds a column and commits, then A adds one: A's
 ** commit meets B's change and is refused, and the rollback leaves A able to go on. */
+/* A project and a model a session makes are its own from their commit, as if it had loaded
+** them: in its chunk table, lockable, used in the others' eyes, and the others' changes to
+** them reach it at its refresh. */
+TEST_F(Partage, UnProjetEtUnModeleCreesSontALaSessionDesLeCommit)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    xvq_contexte* sa = xvq_de(a->racine);
+    ASSERT_TRUE(sa);
+    const auto [p, m, t] = client(a);
+
+    ASSERT_EQ(bd_get_nb_projet(a), 1u);
+    ii lu{};
+    bd_get_ii_projet(a, 0, &lu);
+    EXPECT_EQ(lu.objet, p.objet);
+    ASSERT_EQ(bd_get_nb_modele(a, &p), 1u);
+    bd_get_ii_modele(a, &p, 0, &lu);
+    EXPECT_EQ(lu.objet, m.objet);
+    EXPECT_EQ(sa->nouveau_projet, 0u) << "taken by the end of the transaction";
+    EXPECT_EQ(valeur(sa, "SELECT COUNT(*) FROM zChkUsed WHERE zTmp = '0' AND zChunkK IN (" +
+                             std::to_string(db_x_cle_objet(sa, p.objet)) + ", " +
+                             std::to_string(db_x_cle_objet(sa, m.objet)) + ") AND zConnectK = " + std::to_string(uid(sa))),
+              2);
+    /* A second commit in the project makes no chunk. */
+    colonne_ajouter(a, m, t, "nom");
+    EXPECT_EQ(bd_get_nb_projet(a), 1u);
+    EXPECT_EQ(bd_get_nb_modele(a, &p), 1u);
+
+    bd_log_rollback_refresh(b);
+    ii pb = chez(b, a, p, "projet"), mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    char autre[241] = "";
+    EXPECT_EQ(bd_is_chunk_used_by_other(b, &mb, autre), 1u);
+    EXPECT_EQ(bd_is_chunk_used_by_other(b, &pb, autre), 1u);
+
+    /* B renames the table: A, a user of the project, is told and reads it at its refresh. */
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    bd_log_debut_nommer(b, "ren");
+    poser(b, tb, "table", "nom", "clients");
+    fin(b);
+    bd_log_rollback_refresh(a);
+    EXPECT_EQ(nom(a, t, "table"), "clients");
+
+    /* A locks the project it made without loading it; B is refused. */
+    EXPECT_EQ(bd_lock_ii_chunk(a, &p, BD_CHUNK_VERROU), 1u);
+    EXPECT_EQ(bd_lock_ii_chunk(b, &pb, BD_CHUNK_VERROU), 0u);
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+/* A chunk use the storage could not record during the transaction (its control transaction
+** ended in a rollback) fails the end before the commit, as 289; nothing is written. */
+TEST_F(Partage, UnUsageNonEnregistreFaitEchouerLaFin)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    xvq_contexte* sa = xvq_de(a->racine);
+    ASSERT_TRUE(sa);
+    const auto [p, m, t] = client(a);
+    bd_log_debut_nommer(a, "ren");
+    poser(a, t, "table", "nom", "clients");
+    sa->etat->base->flags |= XSF_CTRL_ROLLBACK;
+    int32_t code = 0;
+    try {
+        erreur_cadre cadre(ctx());
+        bd_log_fin2(a, 0);
+    } catch (const erreur_qor& e) {
+        code = e.code;
+    }
+    EXPECT_EQ(code, BDVQ_ERR_INTERBLOCAGE);
+    EXPECT_EQ(a->trans_etat, uint32_t(BD_ETAT_ECHEC));
+    bd_log_rollback(a);
+    EXPECT_EQ(a->trans_etat, uint32_t(BD_ETAT_AUCUNE));
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(nom(b, tb, "table"), "client") << "nothing written";
+    data_base_liberer(b);
+    /* The next transaction's claim starts afresh: it commits. */
+    sa->etat->base->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
+    bd_log_debut_nommer(a, "ren");
+    poser(a, t, "table", "nom", "clients");
+    fin(a);
+    EXPECT_EQ(nom(a, t, "table"), "clients");
+    data_base_liberer(a);
+}
+
 TEST_F(Partage, DeuxColonnesAjouteesALaMemeTableParLesDeuxSessions)
 {
     bd_base* a = connecter();
