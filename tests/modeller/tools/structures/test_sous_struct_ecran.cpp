@@ -257,3 +257,47 @@ TEST(ComponentScreen, EmptyingTheStructureNameCopiesItsComposition)
         EXPECT_EQ(texte(b, adresse, "structure", "nom"), "ADDRESS");
     });
 }
+
+/* The descriptors of each kind typed on the description page are stored and shown again. */
+TEST(ComponentScreen, TheDescriptorsOfEachKindAreTypedOnTheDescriptionPage)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, home{}, total{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            home = composant(b, m, racine(b, order), "HOME", SS_SOUS_STRUCTURE);
+            total = composant(b, m, racine(b, order), "TOTAL", SS_ELEMENT);
+            g.fin();
+        }
+        struct cas {
+            ii ss;
+            std::vector<std::pair<int32_t, const char*>> saisies;
+            std::vector<std::pair<const char*, const char*>> attendus;
+        } const table[] = {
+            {total, {{18, "12"}, {19, "2"}}, {{"longueur", "12"}, {"nb_decimale", "2"}}},
+            {home,
+             {{25, "1"}, {26, "N"}, {28, "0"}, {29, "N"}},
+             {{"suffix_min", "1"}, {"suffix_max", "N"}, {"cho_spe_min", "0"}, {"cho_spe_max", "N"}}},
+        };
+        for (const cas& c : table) {
+            ecran_ss p = ouvrir(c.ss);
+            ASSERT_NE(p.f, 0);
+            for (const auto& [id, t] : c.saisies) {
+                EXPECT_TRUE(dlg_est_montre_item(p.f, id)) << id;
+                simul_saisir(p.f, id, t);
+            }
+            if (st::egaux(c.ss, home)) simul_presser(p.f, 27);
+            simul_presser(p.f, I_OK);
+            ecran_liberer(p.h);
+            for (const auto& [a, v] : c.attendus) EXPECT_EQ(valeur_texte(c.ss, "sous_struct", a), v) << a;
+            ecran_ss q = ouvrir(c.ss);
+            ASSERT_NE(q.f, 0);
+            for (const auto& [id, t] : c.saisies) EXPECT_EQ(dlg_libelle(q.f, id), t) << id;
+            ecran_liberer(q.h);
+        }
+        EXPECT_TRUE(st::vrai(b, &home, attr("sous_struct", "suffix_dep")));
+    });
+}
