@@ -17,7 +17,8 @@
 **                             propagation_triggers_installer, propagation_parcourir,
 **                             propagation_executer
 ** Calls:  modeller/integration/engine (the concept table), modeller/integration/scopes (states),
-**         modeller/behaviour (cpt:: reads and writes), repository/ (the log, occurrences)
+**         modeller/behaviour (cpt:: reads and writes), modeller/tools/foreignkeys (a missing
+**         foreign key), repository/ (the log, occurrences)
 */
 #include "modeller/integration/integration.h"
 
@@ -25,6 +26,7 @@
 #include "modeller/integration/engine/integ.h"
 #include "modeller/integration/scopes/portees_int.h"
 #include "modeller/relational/relationnel.h"
+#include "modeller/tools/foreignkeys/cles_etrangeres.h"
 
 #include "platform/base/erreur.h"
 #include "repository/api/ii_membres.h"
@@ -508,10 +510,15 @@ ii creer(passe& p, entree& e, const meta_comp* c)
             break;
         }
     } else if (rang == R_COMB_COLN) {
-        /* A key column follows its key; a key that has no counterpart yet is
-        ** left to the foreign-key tools of the target. */
+        /* A key column follows its key.  A foreign key that the target lacks
+        ** is made there by the foreign-key tools on the counterpart of its
+        ** direction; one added by this transaction comes with its own entry. */
         ii k = lien(base, e.source, lg.proprio);
         ii kc = corr_de(p, k);
+        if (ii_est_nul(&kc) && existe(base, k) && statut_log(p, k) != E_CREE && categorie_de(base, k, false) == 1) {
+            ii dc = corr_de(p, lien(base, k, A(integ_concept_liens_get(R_COMBINAISON).comp, "le_direction")));
+            if (!ii_est_nul(&dc) && !fk_combinaison_creer(&kc, &dc)) kc = ii{};
+        }
         if (ii_est_nul(&kc)) return ii{};
     } else if (rang != R_DIRECTION) {
         for (const meta_attr* a : {lg.proprio, lg.proprio2}) {

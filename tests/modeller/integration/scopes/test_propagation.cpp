@@ -189,3 +189,63 @@ TEST(Propagation, TheTargetsRestrictedScopeNarrowsWhatItReceives)
         EXPECT_EQ(texte(s.b, s.c.at("U.T1.C1"), "colonne", "nom"), "N2");
     });
 }
+
+TEST(Propagation, AKeyColumnOfAForeignKeyMissingBelowBringsTheForeignKeyFirst)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "P", {"ID"});
+        s.table('S', "C", {"ID", "PID"});
+        s.table('U', "P", {"ID"}, true);
+        s.table('U', "C", {"ID", "PID"}, true);
+        s.connecteur('S', "R", "P", "C");
+        s.connecteur('U', "R", "P", "C");
+        /* The child's direction (towards the parent): the one whose own table is C. */
+        auto enfant = [&](char cote) {
+            for (const ii& d : s.essai_sch_membres(s.t.at(std::string(1, cote) + ".C"), "table", "les_direction"))
+                return d;
+            return ii{};
+        };
+        const ii ds = enfant('S'), du = enfant('U');
+        auto cle = [&](const ii& schema, const ii& table, uint32_t genre, const ii* direction) {
+            ii k{};
+            bdut_add(s.b, &k, mf::comp("combinaison"));
+            lier(s.b, k, "combinaison", "le_repres_velq", schema);
+            lier(s.b, k, "combinaison", "le_table", table);
+            entier_poser(s.b, k, "combinaison", "categorie", genre);
+            entier_poser(s.b, k, "combinaison", "no_cle", genre == 0 ? 0 : 1);
+            if (direction) lier(s.b, k, "combinaison", "le_direction", *direction);
+            return k;
+        };
+        ii fk{};
+        {
+            bd_log_garde g(s.b, "keys");
+            for (const ii& d : s.essai_sch_membres(s.t.at("U.C"), "table", "les_direction"))
+                lier(s.b, d, "direction", "le_direction_su", ds);
+            for (const ii& d : s.essai_sch_membres(s.t.at("U.P"), "table", "les_direction"))
+                lier(s.b, d, "direction", "le_direction_su",
+                     s.essai_sch_membres(s.t.at("S.P"), "table", "les_direction").front());
+            const ii pk_s = cle(s.super, s.t.at("S.P"), 0, nullptr), pk_u = cle(s.sous, s.t.at("U.P"), 0, nullptr);
+            lier(s.b, pk_u, "combinaison", "le_combinaison_su", pk_s);
+            fk = cle(s.super, s.t.at("S.C"), 1, &ds);
+            g.fin();
+        }
+        vers_le_bas(s, SCOPE_REMPLACER);
+        ASSERT_TRUE(s.essai_sch_membres(du, "direction", "les_combinaison").empty());
+
+        transaction(s.b, [&] {
+            ii m{};
+            bdut_add(s.b, &m, mf::comp("comb_coln"));
+            lier(s.b, m, "comb_coln", "le_repres_velq", s.super);
+            lier(s.b, m, "comb_coln", "le_combinaison", fk);
+            lier(s.b, m, "comb_coln", "le_colonne", s.c.at("S.C.PID"));
+            entier_poser(s.b, m, "comb_coln", "sequence", 10);
+        });
+        const std::vector<ii> cles = s.essai_sch_membres(du, "direction", "les_combinaison");
+        ASSERT_EQ(cles.size(), 1u) << "the foreign-key tools made the sub-schema's key";
+        EXPECT_EQ(essai_sch::entier(s.b, cles[0], "combinaison", "categorie"), 1u);
+        const std::vector<ii> membres = s.essai_sch_membres(cles[0], "combinaison", "les_comb_coln");
+        ASSERT_EQ(membres.size(), 1u);
+        EXPECT_EQ(suivre(s.b, membres[0], "comb_coln", "le_colonne").objet, s.c.at("U.C.PID").objet);
+    });
+}
