@@ -185,7 +185,10 @@ int extraction_script_dlg(cible_descripteur* d, uint32_t masque, int32_t* source
         int32_t reponse = d->connect ? d->connect(d) : 1;
         if (source) *source = reponse == 1 || reponse == 2;
         valide = reponse == 1;
-        copier(d->database_name, sizeof d->database_name, cible_connexion().base_courante);
+        /* A library that lets the user choose among the server's databases keeps
+        ** the choice (and its copy) in the descriptor: the connection's own
+        ** database is no name for what it reads. */
+        if (!d->database_name_copy[0]) copier(d->database_name, sizeof d->database_name, cible_connexion().base_courante);
     } else if (!(d->options & 0x10) && !extraction) {
         if (d->extract_vers && !d->extract_vers(d)) valide = false;
         if (source) *source = valide;

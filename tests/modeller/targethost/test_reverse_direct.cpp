@@ -20,6 +20,7 @@
 #include "repository/api/rev.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 namespace {
@@ -274,6 +275,45 @@ TEST(ReverseDirect, AFailedOwnersQueryLeavesNoOwnerList)
     EXPECT_TRUE(sans_liste);
     EXPECT_EQ(messages, 1u) << "the SQL layer's message";
     EXPECT_EQ(noms, (std::vector<std::string>{"dbo/Le dbo"}));
+}
+
+/* A library that chooses among the server's databases at its connection (as DB2's does) keeps its
+** choice for what it reads; one that chooses none is given the connection's own database. */
+TEST(ReverseDirect, TheDatabaseALibraryChoseAtItsConnectionIsKept)
+{
+    std::string choisie, courante, donnee;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
+        std::string base = directe::source_sqlite();
+        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        cible_descripteur* d = rev_lib_charger(520);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        d->connect = [](cible_descripteur* c) -> int32_t {
+            std::snprintf(c->database_name, sizeof c->database_name, "%s", "SAMPLE");
+            std::snprintf(c->database_name_copy, sizeof c->database_name_copy, "%s", "SAMPLE");
+            return 1;
+        };
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        choisie = d->database_name;
+        cible_pilote_fermer(d);
+        d = rev_lib_charger(520);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        std::snprintf(d->database_name, sizeof d->database_name, "%s", "ancienne");
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        donnee = d->database_name;
+        courante = cible_connexion().base_courante;
+        cible_pilote_fermer(d);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(choisie, "SAMPLE");
+    EXPECT_EQ(donnee, courante);
 }
 
 /* Informix's owners: "informix" first and once; like every owner, selected at first when it is the
