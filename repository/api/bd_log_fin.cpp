@@ -275,6 +275,19 @@ void valider(bd_base* base)
         projet_cree = std::exchange(s->nouveau_projet, 0);
         modele_cree = std::exchange(s->nouveau_modele, 0);
         s->etat->base->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
+        /* A chunk this session used only temporarily and that the transaction deleted is
+        ** nobody's to use any more.  The storage has committed: a failure here is reported
+        ** after the commit, which goes on. */
+        try {
+            erreur_cadre cadre(ctx);
+            db_xvq_chunk_vec_purger_detruits(s, base->bd);
+        } catch (const erreur_qor& e) {
+            if (!erreur_maj) {
+                erreur_maj = e.code;
+                a = e.a;
+                b = e.b;
+            }
+        }
     }
 
     base->bd = db_trans_valider(base->bd);

@@ -44,6 +44,10 @@ void ph_bd_log_rollback(bd_base* base)
     if (curseur) bd_curseur_attente_debut(ctx);
     /* In state 8 the failed transaction is aside; the current context is its parent. */
     db_contexte* a_annuler = base->trans_etat == BD_ETAT_ECHEC && base->trans_echec ? base->trans_echec : base->bd;
+    /* A chunk use the storage lost belonged to the work now given up: the next transaction
+    ** may commit. */
+    if (xvq_contexte* s = base->partage && base->racine ? xvq_de(base->racine) : nullptr; s && s->etat && s->etat->base)
+        s->etat->base->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
     bd_log_annuler_niveaux(base, a_annuler);
     base->trans_etat = BD_ETAT_AUCUNE;
     base->trans_rejeu = 0;

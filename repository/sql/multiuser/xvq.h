@@ -351,6 +351,9 @@ enum : uint16_t { XVQ_CLASSE_AUTRES_CHUNKS = 0x40, XVQ_CLASSE_VECTEURS_VIDES = 0
 std::vector<db_objet> db_xvq_slots_marques(db_contexte* ctx, db_objet classe, uint16_t marques);
 /* Ends the temporary uses (`supprimes_seuls`: only those of the keys given); answers whether there were any. */
 int db_xvq_chunk_vec_purger(xvq_contexte* s, const std::vector<uint32_t>* supprimes_seuls);
+/* Ends the temporary uses of the projects and top models destroyed as `ctx` sees them (a
+** transaction that deleted them, before it is folded in); answers whether it ended any. */
+int db_xvq_chunk_vec_purger_detruits(xvq_contexte* s, db_contexte* ctx);
 /* The lock holders of the chunk table read again; procedure 7 for each that changed. */
 void db_xvq_verrous_rafraichir(xvq_contexte* s);
 /* The holder recorded for a chunk of the table (0 none). */

@@ -19,6 +19,7 @@
 #include "platform/base/erreur.h"
 #include "repository/store/db_corps.h"
 #include "repository/store/db_modele.h"
+#include "repository/store/meta_lier.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -433,6 +434,23 @@ uint32_t db_xvq_chunk_assurer(xvq_contexte* s, uint32_t cle, db_objet obj)
     s->etat->chunks.push_back(cle);
     s->etat->chunks_cree = true;
     return r;
+}
+
+int db_xvq_chunk_vec_purger_detruits(xvq_contexte* s, db_contexte* ctx)
+{
+    xvq_etat* e = s->etat;
+    const meta_lien* l = meta_lien_de(ctx);
+    if (!e->chunks_cree || !l) return 0;
+    std::vector<uint32_t> detruits;
+    for (uint32_t cle : e->chunks) {
+        db_objet o = 0;
+        for (db_objet classe : {l->cl_projet, l->cl_repres_velq})
+            if (!o && classe) o = db_fid_trouver(ctx, classe, cle, nullptr);
+        if (o && db_obj_statut(ctx, o) == DB_DOB_DETRUIT) detruits.push_back(cle);
+    }
+    if (detruits.empty()) return 0;
+    db_xvq_chunk_vec_purger(s, &detruits);
+    return 1;
 }
 
 int db_xvq_chunk_vec_purger(xvq_contexte* s, const std::vector<uint32_t>* supprimes_seuls)

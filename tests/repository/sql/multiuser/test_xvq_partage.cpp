@@ -783,6 +783,33 @@ TEST_F(Partage, UnProjetEtUnModeleCreesSontALaSessionDesLeCommit)
     data_base_liberer(a);
 }
 
+/* A project the session made, then left as a temporary chunk and deleted: its use ends with
+** the commit of the deletion. */
+TEST_F(Partage, UnChunkTemporaireDetruitNEstPlusUtilise)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    xvq_contexte* sa = xvq_de(a->racine);
+    ASSERT_TRUE(sa);
+    bd_log_debut_nommer(a, "data");
+    ii q = creer(a, "projet", nullptr);
+    poser(a, q, "projet", "nom", "vide");
+    fin(a);
+    ASSERT_EQ(bd_get_nb_projet(a), 1u);
+    const std::string usages = "SELECT COUNT(*) FROM zChkUsed WHERE zChunkK = " +
+                               std::to_string(db_x_cle_objet(sa, q.objet)) + " AND zConnectK = " + std::to_string(uid(sa));
+    bd_change_chunk_type(a, &q, 0, 0);
+    EXPECT_EQ(bd_get_nb_projet(a), 0u);
+    EXPECT_EQ(valeur(sa, usages + " AND zTmp = '1'"), 1);
+
+    bd_log_debut_nommer(a, "del");
+    bdut_detruire(a, &q);
+    fin(a);
+    EXPECT_EQ(valeur(sa, usages), 0);
+    EXPECT_TRUE(sa->etat->chunks.empty()) << "a later serialization failure may be retried again";
+    data_base_liberer(a);
+}
+
 /* A chunk use the storage could not record during the transaction (its control transaction
 ** ended in a rollback) fails the end before the commit, as 289; nothing is written. */
 TEST_F(Partage, UnUsageNonEnregistreFaitEchouerLaFin)
@@ -812,8 +839,7 @@ TEST_F(Partage, UnUsageNonEnregistreFaitEchouerLaFin)
     EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
     EXPECT_EQ(nom(b, tb, "table"), "client") << "nothing written";
     data_base_liberer(b);
-    /* The next transaction's claim starts afresh: it commits. */
-    sa->etat->base->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
+    /* The rollback gave the lost use up with the work: the next transaction commits. */
     bd_log_debut_nommer(a, "ren");
     poser(a, t, "table", "nom", "clients");
     fin(a);
