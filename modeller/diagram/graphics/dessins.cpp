@@ -121,6 +121,86 @@ void trig_numeroter(trig_appel* t)
     graphique_defaut(t->base, *t->occurrence, c);
 }
 
+/* ---- the title blocks: the model's texts and two of the diagram's fonts ---- */
+
+bool g_cartouches_inscrits = false;
+
+/* The graphic objects of a diagram's title blocks, read before anything moves. */
+std::vector<ii> cartouches_de(bd_base* base, const ii& diagramme)
+{
+    std::vector<ii> v;
+    const meta_comp* rg_cartouche = dg::comp("rg_cartouche");
+    ii g{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, &diagramme, dg::ad("les_rep_graphique"), &g);
+    while (ii_enum_suivant(&e)) {
+        ii role{};
+        if (dg::lire_lien(base, &g, gr::a("le_role"), &role) && ii_to_pmcomp(base, role.objet) == rg_cartouche)
+            v.push_back(g);
+    }
+    ii_enum_fin(&e);
+    return v;
+}
+
+/* The diagram schema a model stands for, when it is one. */
+bool schema_diagramme(bd_base* base, const ii* represent, ii* schema)
+{
+    uint32_t role = 0;
+    const meta_comp* repres_velq = dg::comp("repres_velq");
+    if (!dg::lire_entier(base, represent, dg::attr("represent", "type_role"), &role) || role != repres_velq->numero)
+        return false;
+    return dg::lire_lien(base, represent, dg::attr("represent", "le_role"), schema) &&
+           dg::lire_bool(base, schema, dg::attr("repres_velq", "est_diagramme"), false);
+}
+
+/* The model's name, author, version and dates are a title block's values. */
+void trig_cartouche_modele(trig_appel* t)
+{
+    bd_base* base = t->base;
+    /* A model whose chunk is not loaded has no title block on view. */
+    if ((t->evenement & BD_TRIG_CHUNK_ABSENT) || !bd_pii_existe(base, t->occurrence)) return;
+    ii schema{};
+    if (!schema_diagramme(base, t->occurrence, &schema)) return;
+    std::vector<ii> diagrammes;
+    ii d{};
+    ii_enum e;
+    ii_enum_debut(base, &e, 0, &schema, dg::attr("repres_velq", "les_diagramme"), &d);
+    while (ii_enum_suivant(&e)) diagrammes.push_back(d);
+    ii_enum_fin(&e);
+    for (const ii& diagramme : diagrammes) {
+        fen_repres* f = fen_repres_chercher(base, &diagramme);
+        if (!f) continue;
+        for (const ii& g : cartouches_de(base, diagramme)) {
+            rect r{};
+            if (dg::lire_rect(base, &g, gr::a("surf"), &r)) objet_invalider(&g, f, &r);
+        }
+    }
+}
+
+/* A title block is laid out with the value and label fonts: either one
+** changing gives its blocks their new size about their centres. */
+void trig_cartouche_fonte(trig_appel* t)
+{
+    bd_base* base = t->base;
+    if (t->statut == BD_STATUT_DETRUIT || !bd_pii_existe(base, t->occurrence)) return;
+    uint32_t numero = 0;
+    if (!dg::lire_entier(base, t->occurrence, dg::attr("fonte", "numero"), &numero) ||
+        (numero != 10089 && numero != 10090))
+        return;
+    ii diagramme{}, schema{};
+    if (!dg::lire_lien(base, t->occurrence, dg::attr("fonte", "le_diagramme"), &diagramme) ||
+        !dg::lire_lien(base, &diagramme, dg::ad("le_repres_velq"), &schema) ||
+        !dg::lire_bool(base, &schema, dg::attr("repres_velq", "est_diagramme"), false))
+        return;
+    fen_repres* f = fen_repres_chercher(base, &diagramme);
+    if (!f) return;
+    const std::vector<ii> cartouches = cartouches_de(base, diagramme);
+    if (cartouches.empty()) return;
+    /* The layout reads the window's fonts, which the display triggers load later. */
+    fen_fonte_charger(f, t->occurrence);
+    for (const ii& g : cartouches) cartouche_ajuster(f, &g);
+}
+
 /* A right-angled line stays right-angled, and its rectangle follows its points. */
 void trig_points(trig_appel* t)
 {
@@ -161,7 +241,11 @@ void creation_enregistrer(const char* comp)
 
 }  // namespace
 
-void dessins_oublier() { g_inscrits = false; }
+void dessins_oublier()
+{
+    g_inscrits = false;
+    g_cartouches_inscrits = false;
+}
 
 /* ---- creators ---------------------------------------------------------------------- */
 
@@ -365,7 +449,18 @@ int rg_figure_proc(const ii* occ, intptr_t* message)
 
 int rg_cartouche_proc(const ii* occ, intptr_t* message)
 {
-    if (message[0] == MSG_TRIGGERS || message[0] == MSG_TRIGGERS_OTER) return 1;
+    if (message[0] == MSG_TRIGGERS) {
+        if (!g_cartouches_inscrits) {
+            g_cartouches_inscrits = true;
+            std::vector<const meta_attr*> modele;
+            for (const char* n : {"nom", "createur", "version", "date_creation", "date_modif"})
+                modele.push_back(dg::attr("represent", n));
+            enregistrer(0x5008, &trig_cartouche_modele, {}, modele);
+            enregistrer(0x5088, &trig_cartouche_fonte, {}, {dg::attr("fonte", "fonte")});
+        }
+        return 1;
+    }
+    if (message[0] == MSG_TRIGGERS_OTER) return 1;
     if (!occ) return 0;
     switch (message[0]) {
     case MSG_DETRUIRE:

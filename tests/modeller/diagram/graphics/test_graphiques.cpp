@@ -12,6 +12,7 @@
 
 #include "platform/base/gui/menu.h"
 #include "platform/base/sys_temps.h"
+#include "platform/base/val_types.h"
 
 #include <algorithm>
 #include <fstream>
@@ -729,6 +730,54 @@ TEST(Graphiques, TitleBlockLayoutAndTextsAtNormalSizeOnly)
         EXPECT_EQ(std::string(d.libelles[0]), "SuperView Name");
         EXPECT_EQ(d.colonne[0], d.largeur);
         EXPECT_EQ(d.place[2], 0);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* A title block shows the model's name and its two fonts: renaming the model
+** repaints it, a bigger value font refits it. */
+TEST(Graphiques, TitleBlockRepaintedWhenTheModelIsRenamedAndRefittedWhenItsFontGrows)
+{
+    qor_run r = lancer([] {
+        scene s;
+        bd_base* b = s.b;
+        if (!s.f->zoom_normal) zoom_commande(s.f, 30);
+        dessin_outil(s.f, point{6000, -6000}, 0, 12);
+        const std::vector<ii> objets = membres(b, s.d, "diagramme", "les_rep_graphique");
+        ASSERT_EQ(objets.size(), 1u);
+        const rect avant = surf(b, objets[0]);
+        fen_peindre(s.f->fenetre);
+        ASSERT_EQ(fen_rect_in_invalid_rgn(s.f->fenetre, &avant), 0);
+        {
+            bd_log_garde t(b, "Rename");
+            texte_poser(b, s.m.represent, "represent", "nom", "A MUCH LONGER MODEL NAME");
+            t.fin();
+        }
+        EXPECT_NE(fen_rect_in_invalid_rgn(s.f->fenetre, &avant), 0) << "the title block shows the old name";
+
+        ii valeurs{};
+        for (const ii& x : membres(b, s.d, "diagramme", "les_fonte")) {
+            uint32_t n = 0;
+            if (dg::lire_entier(b, &x, attr("fonte", "numero"), &n) && n == 10089) valeurs = x;
+        }
+        ASSERT_FALSE(ii_est_nul(&valeurs));
+        {
+            bd_valeur v{};
+            bdut_consulter(b, &valeurs, attr("fonte", "fonte"), &v);
+            auto* vf = reinterpret_cast<val_fonte*>(bd_val(&v));
+            vf->taille *= 3;
+            bd_log_garde t(b, "Font");
+            bdut_modifier(b, &valeurs, attr("fonte", "fonte"), &v);
+            t.fin();
+        }
+        cartouche_disposition d{};
+        cartouche_disposer(s.f, &d, nullptr);
+        const rect apres = surf(b, objets[0]);
+        EXPECT_EQ(apres.x2 - apres.x1, d.largeur);
+        EXPECT_EQ(apres.y2 - apres.y1, d.hauteur);
+        EXPECT_GT(apres.y2 - apres.y1, avant.y2 - avant.y1);
+        EXPECT_LE(std::abs((int64_t(apres.x1) + apres.x2) / 2 - (int64_t(avant.x1) + avant.x2) / 2), 1)
+            << "refitted about its centre";
     });
     EXPECT_TRUE(r.corps_execute);
 }
