@@ -265,7 +265,7 @@ int ecran_modifier_ss(ecran_donnees* s, fen_evt* e, const void* cible, int phase
     case 4:
     case 5:
         slots_vider();
-        return generique_appeler("ecran_modifier", s, e, cible, phase);
+        return 0;
     default: return 0;
     }
 }

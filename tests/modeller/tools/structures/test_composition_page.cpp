@@ -298,6 +298,9 @@ TEST(CompositionPage, ComponentScreenRefusesASiblingsName)
         simul_saisir(v.fenetre_page, id, "Z");
         simul_presser(v.fenetre_page, 4);
         EXPECT_EQ(texte(b, x, "sous_struct", "nom"), "Z");
+        /* The screen follows the stored component through its triggers: nothing is left to store. */
+        EXPECT_FALSE(dlg_est_actif_item(v.fenetre_page, 4));
+        EXPECT_EQ(dlg_libelle(v.fenetre_page, id), "Z");
         ecran_liberer(h);
     });
 }
