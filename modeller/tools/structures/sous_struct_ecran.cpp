@@ -273,9 +273,9 @@ int ecran_modifier_ss(ecran_donnees* s, fen_evt* e, const void* cible, int phase
 int structure_desc_page(fenetre page, fen_evt* e)
 {
     if (e->w[0] != EV_CREER) return ecran_page_exec(page, e);
-    int r = ecran_page_exec(page, e);
+    ecran_page_exec(page, e);
     for (int32_t i = 12; i <= 17; ++i) dlg_montrer_item(page, i, 0);
-    return r;
+    return 1;
 }
 
 namespace {
@@ -312,11 +312,11 @@ int sous_struct_desc_page(fenetre page, fen_evt* e)
         return ecran_page_exec(page, e);
     }
     if (e->w[0] != EV_CREER && e->w[0] != 1002) return ecran_page_exec(page, e);
-    int r = ecran_page_exec(page, e);
+    ecran_page_exec(page, e);
     if (e->w[0] == EV_CREER && std::find(g_desc_pages.begin(), g_desc_pages.end(), page) == g_desc_pages.end())
         g_desc_pages.push_back(page);
     desc_adapter(page);
-    return r;
+    return 1;
 }
 
 void sous_struct_desc_fermer(const ii* ss)

@@ -88,8 +88,28 @@ TEST(ComponentScreen, TheDescriptionPageShowsTheReferenceOfTheComponentsKindToTy
             EXPECT_EQ(dlg_libelle(p.f, c.montre), c.nom);
             EXPECT_EQ(dlg_libelle(p.f, I_GENRE), c.genre);
             EXPECT_EQ(titre(p.f), c.titre);
+            for (int32_t i = 52; i <= 61; ++i) EXPECT_FALSE(dlg_est_montre_item(p.f, i)) << i;
+            /* A refresh is the page's own: it shows the kind again and answers it handled it. */
+            fen_evt r;
+            r.w[0] = 1002;
+            EXPECT_EQ(fm_send(p.f, &r), 1);
+            EXPECT_FALSE(dlg_est_montre_item(p.f, c.cache));
             ecran_liberer(p.h);
         }
+        /* A data structure's description page hides the lines of where it is used. */
+        const meta_ecran* e = ecran_ecran_defaut(mf::comp("structure"));
+        ASSERT_NE(e, nullptr);
+        const meta_page* desc = nullptr;
+        for (const meta_page* pg : e->ppmpage)
+            if (pg->no_ressource == 8281) desc = pg;
+        ASSERT_NE(desc, nullptr);
+        hmem h = 0;
+        ecran_ouvrir(&h, appli()->bureau, e, desc, {{ecran_table_primaire(e), 1, &order}});
+        fenetre f = ecran_page_fenetre(h, desc);
+        ASSERT_NE(f, 0u);
+        EXPECT_TRUE(dlg_est_montre_item(f, 3));
+        for (int32_t i = 12; i <= 17; ++i) EXPECT_FALSE(dlg_est_montre_item(f, i)) << i;
+        ecran_liberer(h);
     });
 }
 
