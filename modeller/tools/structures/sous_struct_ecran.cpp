@@ -23,6 +23,7 @@
 #include "modeller/tools/structures/structures_int.h"
 
 #include "modeller/screens/ecran_int.h"
+#include "modeller/screens/occ_liste.h"
 #include "modeller/shell/depot_aides.h"
 
 #include "repository/api/ii_membres.h"
@@ -303,10 +304,39 @@ void desc_adapter(fenetre page)
     for (int32_t i = 52; i <= 61; ++i) dlg_montrer_item(page, i, 0);
 }
 
+/* "..." beside a reference: one of the project's common items (structures)
+** is chosen and its name put in the field, as if typed there, for OK to link. */
+void reference_choisir(fenetre page, bool structures)
+{
+    bd_base* b = ecran_db_get(page);
+    ii ss{}, projet{};
+    ecran_table_principale(page, &ss);
+    if (!b || ii_est_nul(&ss) || !lien(b, &ss, A("sous_struct", "le_projet"), &projet)) return;
+    occ_liste_descripteur d{};
+    d.base = b;
+    d.comp_entree = shell::comp("projet");
+    d.lien = A("projet", structures ? "les_structure" : "les_item_commun");
+    d.lignes = shell::comp(structures ? "structure" : "item_commun");
+    bd_valeur arg{};
+    std::memcpy(&arg, &projet, sizeof projet);
+    ii o{};
+    if (!selection_un_dlg(&o, &d, {&arg}) || ii_est_nul(&o)) return;
+    const int32_t champ_ = structures ? 7 : 6;
+    dlg_set_libelle(page, champ_, texte(b, &o, A(structures ? "structure" : "item_commun", "nom")).c_str());
+    fen_evt x;
+    x.w[0] = EV_ITEM;
+    x.w[1] = champ_;
+    fm_send(page, &x);
+}
+
 }  // namespace
 
 int sous_struct_desc_page(fenetre page, fen_evt* e)
 {
+    if (e->w[0] == EV_ITEM && (e->w[1] == 8 || e->w[1] == 9)) {
+        reference_choisir(page, e->w[1] == 9);
+        return 1;
+    }
     if (e->w[0] == EV_DETRUIRE) {
         g_desc_pages.erase(std::remove(g_desc_pages.begin(), g_desc_pages.end(), page), g_desc_pages.end());
         return ecran_page_exec(page, e);

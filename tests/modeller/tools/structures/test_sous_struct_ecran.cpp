@@ -12,6 +12,7 @@
 #include "modeller/screens/ecran.h"
 #include "modeller/shell/appli.h"
 #include "platform/base/gui/fen.h"
+#include "platform/base/gui/liste.h"
 
 using namespace essai;
 
@@ -319,5 +320,56 @@ TEST(ComponentScreen, TheDescriptorsOfEachKindAreTypedOnTheDescriptionPage)
             ecran_liberer(q.h);
         }
         EXPECT_TRUE(st::vrai(b, &home, attr("sous_struct", "suffix_dep")));
+    });
+}
+
+/* "..." beside a reference lists the project's structures (common items); the one chosen is put in
+** the field and OK links it. */
+TEST(ComponentScreen, ThePickerBesideAReferenceFillsItsField)
+{
+    qor_run run = lancer([&] {
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        ii order{}, adresse{}, prix{}, home{}, total{};
+        {
+            bd_log_garde g(b, "structures");
+            order = structure(b, m, "ORDER");
+            adresse = structure(b, m, "ADDRESS");
+            item_commun_trouver_creer(b, &m.projet, "PRICE", &prix);
+            home = composant(b, m, racine(b, order), "HOME", SS_SOUS_STRUCTURE);
+            total = composant(b, m, racine(b, order), "TOTAL", SS_ELEMENT);
+            g.fin();
+        }
+        struct cas {
+            ii ss;
+            int32_t bouton, champ;
+            int nb;
+            const char *nom, *lien;
+            ii attendu;
+        } const table[] = {
+            {home, 9, I_STRUCTURE, 2, "ADDRESS", "le_structure", adresse},
+            {total, 8, I_ITEM, 1, "PRICE", "le_item_commun", prix},
+        };
+        for (const cas& c : table) {
+            ecran_ss p = ouvrir(c.ss);
+            ASSERT_NE(p.f, 0);
+            int nb = -1;
+            gui_repondre_dialogue([&](fenetre dlg) {
+                nb = liste_get_nb(dlg, 4);
+                for (int i = 0; i < nb; ++i)
+                    for (int32_t col = 0; col < 4; ++col) {
+                        char t[64] = "";
+                        liste_get_texte(dlg, 4, i, col, t, sizeof t);
+                        if (std::string(t) == c.nom) simul_liste_choisir(dlg, 4, i);
+                    }
+                simul_presser(dlg, 1);
+            });
+            simul_presser(p.f, c.bouton);
+            EXPECT_EQ(nb, c.nb);
+            EXPECT_EQ(dlg_libelle(p.f, c.champ), c.nom);
+            simul_presser(p.f, I_OK);
+            ecran_liberer(p.h);
+            EXPECT_TRUE(st::egaux(lie(b, c.ss, c.lien), c.attendu)) << c.nom;
+        }
     });
 }
