@@ -167,6 +167,9 @@ void m_rafraichir();
 /* The library file of a catalogue entry: beside its ".typ" file, else in the
 ** target systems folder (cible_pilote.cpp). */
 std::string cible_lib_fichier(const cible_catalogue_entree& e);
+/* A file name as a ".typ" file may give it, a library's or a template's: no
+** folder, no step up (cible_pilote.cpp). */
+bool cible_nom_simple(const char* nom);
 
 /* While a reverse runs on `db`, the occurrences its services find by key
 ** are remembered (rev_services.cpp); forgotten when the run ends. */

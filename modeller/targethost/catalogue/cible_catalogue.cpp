@@ -322,9 +322,7 @@ void cible_catalogue_parcourir(const std::function<void(const cible_entree&)>& f
         c.genre = uint32_t(e->id_racine);
         std::memcpy(c.dll, e->dll, sizeof c.dll);
         /* A library is a file of the target systems folder, not a path: such an entry names no file. */
-        if (e->dll[0] && !std::strchr(e->dll, '/') && !std::strchr(e->dll, '\\') && std::strcmp(e->dll, ".") != 0 &&
-            std::strcmp(e->dll, "..") != 0)
-            c.fichier = cible_lib_fichier(*e);
+        if (cible_nom_simple(e->dll)) c.fichier = cible_lib_fichier(*e);
         f(c);
     }
 }
@@ -335,7 +333,7 @@ int cible_lib_presente(uint32_t numero)
 {
     cible_catalogue_entree e{};
     if (!cible_trouver(&e, int32_t(numero)) || !e.dll[0]) return 0;
-    if (std::strchr(e.dll, '/') || std::strchr(e.dll, '\\')) return 0;
+    if (!cible_nom_simple(e.dll)) return 0;
     std::string fichier = cible_lib_fichier(e);
     std::error_code ec;
     if (!std::filesystem::exists(fichier, ec)) return 0;

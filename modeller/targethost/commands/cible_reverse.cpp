@@ -586,7 +586,8 @@ int cible_reverse_fichier(const char* chemin, uint32_t options, const ii* schema
         return 0;
     }
     int32_t id = std::atoi(e.dbms_id);
-    if (!cible_trouver(&entree, id) || !entree.dll[0]) {
+    /* A library is a file of the target systems folder, not a path. */
+    if (!cible_trouver(&entree, id) || !cible_nom_simple(entree.dll)) {
         hote::message(hote::liste_fmt(LISTE_DDL, DDL_NON_INSTALLE, std::to_string(id).c_str()), 3);
         return 0;
     }

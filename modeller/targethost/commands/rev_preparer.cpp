@@ -135,7 +135,7 @@ cible_descripteur* rev_lib_charger(int32_t id, const char* extra)
         return nullptr;
     }
     /* As for every other command: a library is a file of the target systems folder, not a path. */
-    if (std::strchr(e.dll, '/') || std::strchr(e.dll, '\\') || !std::strcmp(e.dll, ".") || !std::strcmp(e.dll, "..")) {
+    if (!cible_nom_simple(e.dll)) {
         hote::message(hote::liste_fmt(LISTE_DDL, DDL_NON_INSTALLE, e.nom), 3);
         return nullptr;
     }

@@ -65,13 +65,6 @@ static_assert(sizeof cible_services / sizeof cible_services[0] == CIBLE_NB_SERVI
 
 namespace {
 
-/* A file name as a ".typ" file may give it: no folder, no step up. */
-bool nom_simple(const char* nom)
-{
-    if (!nom || !*nom || std::strcmp(nom, ".") == 0 || std::strcmp(nom, "..") == 0) return false;
-    return !std::strchr(nom, '/') && !std::strchr(nom, '\\');
-}
-
 void non_installe(const cible_catalogue_entree& e)
 {
     hote::message(hote::liste_fmt(LISTE_DDL, DDL_NON_INSTALLE, e.nom), 3);
@@ -105,7 +98,7 @@ void masque_creer(cible_descripteur* d)
 bool lire_gabarit(cible_descripteur* d, const cible_catalogue_entree& e)
 {
     contexte_module* ctx = hote::ctx();
-    if (!nom_simple(e.gabarit)) return false;
+    if (!cible_nom_simple(e.gabarit)) return false;
     fs::path lib = fic_library_chemin(d->lib_handle);
     std::string chemin = (lib.parent_path() / e.gabarit).string();
     es_flux flux{};
@@ -121,6 +114,12 @@ bool lire_gabarit(cible_descripteur* d, const cible_catalogue_entree& e)
 }  // namespace
 
 /* The library file of an entry: beside its ".typ" file, else in the target systems folder. */
+bool cible_nom_simple(const char* nom)
+{
+    if (!nom || !*nom || std::strcmp(nom, ".") == 0 || std::strcmp(nom, "..") == 0) return false;
+    return !std::strchr(nom, '/') && !std::strchr(nom, '\\');
+}
+
 std::string cible_lib_fichier(const cible_catalogue_entree& e)
 {
     std::string nom = e.dll;
@@ -203,7 +202,7 @@ cible_descripteur* cible_pilote_ouvrir(bd_base* base, const ii* schema, int avec
     int32_t id = int32_t(hote::entier(base, &sgbd, m.sgbd_id));
     cible_catalogue_entree e{};
     if (!cible_trouver(&e, id) || !e.dll[0]) return nullptr;
-    if (!nom_simple(e.dll)) {
+    if (!cible_nom_simple(e.dll)) {
         non_installe(e);
         return nullptr;
     }

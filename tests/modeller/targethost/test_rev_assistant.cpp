@@ -405,6 +405,7 @@ TEST(RevAssistant, OnQtTheExtractionScopeDialogShowsTheSelectedOwnersTables)
 TEST(RevAssistant, ALibraryNamedWithAFolderIsNotLoaded)
 {
     bool charge = true;
+    int inverse = -1;
     std::vector<std::string> messages;
     qor_run r = qor_lancer({}, [&] {
         const char* const typ = "FILE = { TARGET ID = 49, NAME = Ailleurs, ROOT ID = 55, "
@@ -416,14 +417,20 @@ TEST(RevAssistant, ALibraryNamedWithAFolderIsNotLoaded)
         cible_descripteur* d = rev_lib_charger(49);
         charge = d != nullptr;
         if (d) cible_pilote_fermer(d);
+        /* Nor when an extraction file of that target is reversed without windows. */
+        std::ofstream("x.ext") << "vq_rem  --***** DO NOT MODIFY HEADER *****\nvq_rem  --Interface:QOR-TEST\n"
+                                  "vq_rem  --Version:1.0\nvq_rem  --Database:ventes\nvq_rem  --DBMSID:49\n"
+                                  "vq_rem  --DBMS:Ailleurs\nvq_rem  --******** END OF HEADER *********\n";
+        inverse = cible_reverse_fichier("x.ext", 0);
         messages = alertes();
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
     EXPECT_FALSE(charge);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("is not installed"), std::string::npos) << messages[0];
+    EXPECT_EQ(inverse, 0);
+    ASSERT_EQ(messages.size(), 2u);
+    for (const std::string& m : messages) EXPECT_NE(m.find("is not installed"), std::string::npos) << m;
 }
 
 /* A Cassandra target: its keyspace group shows, and the keyspace typed there reaches the library as
