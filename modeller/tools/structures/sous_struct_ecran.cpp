@@ -294,8 +294,9 @@ void desc_adapter(fenetre page)
     bool sous = entier(b, &ss, A("sous_struct", "categorie")) == SS_SOUS_STRUCTURE;
     std::string genre = shell::liste(LISTE_STRUCTURES_LIBELLES, sous ? 4 : 5);
     std::string desc = shell::liste(LISTE_STRUCTURES_LIBELLES, sous ? 6 : 7);
-    for (int32_t i : {6, 8, 12, 13, 14, 15, 16, 17, 39, 18, 19, 40, 41}) dlg_montrer_item(page, i, !sous);
-    for (int32_t i : {7, 9, 25, 26, 27, 46, 47, 28, 29, 50, 51}) dlg_montrer_item(page, i, sous);
+    /* 33 and 34 label the common item and the structure: they go with their fields. */
+    for (int32_t i : {6, 8, 33, 12, 13, 14, 15, 16, 17, 39, 18, 19, 40, 41}) dlg_montrer_item(page, i, !sous);
+    for (int32_t i : {7, 9, 34, 25, 26, 27, 46, 47, 28, 29, 50, 51}) dlg_montrer_item(page, i, sous);
     dlg_set_popup_texte(page, 32, genre.c_str());
     char titre[256] = "";
     fen_get_titre(page, titre, sizeof titre);

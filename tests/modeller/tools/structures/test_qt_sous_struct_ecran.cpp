@@ -2,7 +2,7 @@
 ** The component's description page on the Qt backend, grabbed offscreen and
 ** read back in pixels: a substructure's page draws its data-structure field
 ** as an editable text field holding the referenced structure's name, and leaves the
-** common-item field of the other kind undrawn.
+** common-item field of the other kind and its label undrawn.
 */
 #include "structures_test.h"
 
@@ -67,6 +67,8 @@ TEST(QtComponentScreen, TheStructureFieldIsDrawnEditableWithTheReferencedName)
         lu = dlg_libelle(v.fenetre_page, 7);
         champ = item_rect(v.fenetre_page, 7);
         cache = item_rect(v.fenetre_page, 6);
+        rect libelle = item_rect(v.fenetre_page, 33);
+        cache.x1 = std::min(cache.x1, libelle.x1);
         EXPECT_EQ(gui_capturer(v.fenetre_page, "sous_struct.png"), 1);
         EXPECT_TRUE(png_lire("sous_struct.png", im));
         const uint8_t* p = im.px(im.l - 2, im.h / 2);
@@ -84,7 +86,7 @@ TEST(QtComponentScreen, TheStructureFieldIsDrawnEditableWithTheReferencedName)
     ASSERT_GT(interieur, 0);
     EXPECT_GT(compter(im, champ, 3, [](const uint8_t* x) { return x[0] > 250 && x[1] > 250 && x[2] > 250; }), interieur / 2);
     EXPECT_GT(compter(im, champ, 3, [](const uint8_t* x) { return x[0] + x[1] + x[2] < 3 * 110; }), 20) << "no name drawn";
-    /* The common-item field is the other kind's: nothing of it is drawn. */
+    /* The common-item field and its label are the other kind's: nothing of them is drawn. */
     EXPECT_EQ(compter(im, cache, 0, [&](const uint8_t* x) {
                   return std::abs(x[0] - fond[0]) + std::abs(x[1] - fond[1]) + std::abs(x[2] - fond[2]) > 24;
               }),

@@ -74,11 +74,11 @@ TEST(ComponentScreen, TheDescriptionPageShowsTheReferenceOfTheComponentsKindToTy
         }
         struct cas {
             ii ss;
-            int32_t montre, cache;
+            int32_t montre, cache, libelle_cache;
             const char *nom, *genre, *titre;
         } const table[] = {
-            {home, I_STRUCTURE, I_ITEM, "ADDRESS", "Substructure", "(1) Substructure Description"},
-            {total, I_ITEM, I_STRUCTURE, "PRICE", "Data Element", "(1) Data Element Description"},
+            {home, I_STRUCTURE, I_ITEM, 33, "ADDRESS", "Substructure", "(1) Substructure Description"},
+            {total, I_ITEM, I_STRUCTURE, 34, "PRICE", "Data Element", "(1) Data Element Description"},
         };
         for (const cas& c : table) {
             ecran_ss p = ouvrir(c.ss);
@@ -86,6 +86,7 @@ TEST(ComponentScreen, TheDescriptionPageShowsTheReferenceOfTheComponentsKindToTy
             EXPECT_TRUE(dlg_est_montre_item(p.f, c.montre));
             EXPECT_TRUE(dlg_est_actif_item(p.f, c.montre)) << "the name is typed here";
             EXPECT_FALSE(dlg_est_montre_item(p.f, c.cache));
+            EXPECT_FALSE(dlg_est_montre_item(p.f, c.libelle_cache)) << "a label without its field";
             EXPECT_EQ(dlg_libelle(p.f, c.montre), c.nom);
             EXPECT_EQ(dlg_libelle(p.f, I_GENRE), c.genre);
             EXPECT_EQ(titre(p.f), c.titre);
