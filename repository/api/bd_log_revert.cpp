@@ -9,16 +9,38 @@
 ** Interface (bd.h):  bd_log_undo, bd_log_redo, ph_bd_log_undo, ph_bd_log_redo,
 **                    bd_log_revert_possible, bd_log_reset, ph_bd_log_reset
 ** Calls:  repository/store (db_trans_revert, db_trans_compter_revert,
-**         db_trans_liberer_logs), progress, traps, bdvq (a refusal told to the user)
+**         db_trans_liberer_logs), progress, traps, bdvq (a refusal told to the user),
+**         the multi-user storage (the locks of other sessions)
 */
 #include "repository/api/bd.h"
 #include "repository/api/bd_log_int.h"
 #include "repository/api/bdvq.h"
+#include "repository/sql/multiuser/xvq.h"
 #include "repository/store/db_trans.h"
+#include "repository/store/vq.h"
 
 #include "platform/base/erreur.h"
 
 namespace {
+
+/* A chunk of `chunks` whose lock another session of a shared database holds, noted as the one
+** that refused; 0 none.  The storage would refuse the replay's commit for it, too late: the
+** step is out of the history by then. */
+int32_t refus_verrou(bd_base* base, const std::vector<db_objet>& chunks)
+{
+    xvq_contexte* s = base->partage && base->racine ? xvq_de(base->racine) : nullptr;
+    if (!s || !s->etat || !s->etat->base || !s->etat->base->uid) return 0;
+    for (db_objet chunk : chunks) {
+        uint32_t cle = xvq_chunk_cle(s, chunk);
+        if (cle == 1) continue;
+        uint32_t detenteur = db_xvq_chunk_locker_uid(s, cle);
+        if (!detenteur || detenteur == s->etat->base->uid) continue;
+        vq_chunk_refuse_poser(base->racine, chunk);
+        return s->rappels && s->rappels->err_chunk_verrouille ? s->rappels->err_chunk_verrouille
+                                                               : int32_t(BD_ERR_VERROUILLE);
+    }
+    return 0;
+}
 
 bool revertible(bd_base* base, uint32_t direction)
 {
@@ -33,15 +55,18 @@ void rejouer(bd_base* base, uint32_t direction)
     contexte_module* ctx = base->ctx;
     /* Only a transaction left open by reads may lie under a replay. */
     if (base->trans_etat > BD_ETAT_MOTEUR || !revertible(base, direction)) return;
-    /* A read-only chunk or model is refused before the replay starts: a
-    ** replay refused at its commit has already handed the log's values to
-    ** its writes, and the rollback would take the step out of the history. */
+    /* A read-only chunk or model, or a chunk another session locked, is
+    ** refused before the replay starts: a replay refused at its commit has
+    ** already handed the log's values to its writes, and the rollback would
+    ** take the step out of the history. */
     const int undo = direction == BD_REJEU_UNDO ? 1 : 0;
     std::vector<db_objet> chunks;
     db_trans_revert_cible(base->racine, undo, &chunks, nullptr);
-    if (uint32_t refus = bd_log_refus_lecture(base->racine, chunks, [&](std::vector<db_objet>* objets) {
-            db_trans_revert_cible(base->racine, undo, &chunks, objets);
-        })) {
+    uint32_t refus = bd_log_refus_lecture(base->racine, chunks, [&](std::vector<db_objet>* objets) {
+        db_trans_revert_cible(base->racine, undo, &chunks, objets);
+    });
+    if (!refus) refus = uint32_t(refus_verrou(base, chunks));
+    if (refus) {
         if (!bdvq_process_db_error(ctx, refus, nullptr)) raise_erreur_avec_msg(ctx, refus);
         return;
     }

@@ -278,6 +278,21 @@ void detail_ecrire(xvq_contexte* s, uint32_t cle_chunk, uint16_t nb_update, cons
     }
 }
 
+/* The object keeps the number of the transaction that wrote its row, as a row read gives it: a
+** refresh that meets the row again then leaves the object alone (putting it back would free the
+** collections it holds at the database's own level, and with them the undo history). */
+void transno_poser(xvq_contexte* t, const changement& c, uint32_t transno)
+{
+    xvq_xclass* xc = db_xvq_get_xclass(t, c.classe);
+    db_objet tr = t->trans_courante;
+    if (!xc || !xc->delta || !xc->delta->hmap_slot || !tr) return;
+    /* Written as a load writes: no version, nothing for the log. */
+    uint16_t avant = db_brut<db_corps_trans>(t, tr)->status;
+    db_brut<db_corps_trans>(t, tr)->status |= DB_TS_CHARGEMENT;
+    a_la_sortie remettre([&] { db_brut<db_corps_trans>(t, tr)->status = avant; });
+    db_slot_put(t, xc->delta->hmap_slot, c.obj, &transno);
+}
+
 void ecrire(xvq_contexte* s, xvq_contexte* t, db_contexte* ctx, std::vector<entree_chunk>& listes,
             std::vector<changement>& nouveaux, const chunks_crees& crees, std::vector<uint32_t>& assures,
             const std::string& nom_trans)
@@ -346,6 +361,7 @@ void ecrire(xvq_contexte* s, xvq_contexte* t, db_contexte* ctx, std::vector<entr
             std::vector<db_objet>& liste = (autres || c.etat == DB_DOB_CREE) ? insertions
                                            : c.etat == DB_DOB_CHANGE         ? modifications
                                                                              : suppressions;
+            if (c.etat != DB_DOB_DETRUIT) transno_poser(t, c, transno);
             if (c.classe != classe_lot || liste.size() == 10) vider();
             classe_lot = c.classe;
             liste.push_back(c.obj);

@@ -15,6 +15,7 @@
 #include "repository/store/db_modele.h"
 #include "repository/store/meta_lier.h"
 #include "repository/store/meta_module.h"
+#include "repository/store/vq.h"
 
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
@@ -807,6 +808,39 @@ TEST_F(Partage, UnChunkTemporaireDetruitNEstPlusUtilise)
     fin(a);
     EXPECT_EQ(valeur(sa, usages), 0);
     EXPECT_TRUE(sa->etat->chunks.empty()) << "a later serialization failure may be retried again";
+    data_base_liberer(a);
+}
+
+/* A step stays undoable through the refreshes that follow it; an undo that another session's
+** lock on the chunk it would change refuses keeps its step: the user is told, and once the
+** lock goes the same step is undone. */
+TEST_F(Partage, UnUndoRefuseParUnVerrouGardeSonPas)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    const auto [p, m, t] = client(a);
+    bd_log_debut_nommer(a, "ren");
+    poser(a, t, "table", "nom", "clients");
+    fin(a);
+    /* Its refresh meets the rows A wrote and leaves A's objects, and the step, alone. */
+    ASSERT_EQ(bd_log_revert_possible(a, BD_REJEU_UNDO), 1u);
+
+    bd_log_rollback_refresh(b);
+    ii pb = chez(b, a, p, "projet"), mb = chez(b, a, m, "repres_velq");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_lock_ii_chunk(b, &pb, BD_CHUNK_VERROU), 1u);
+    bd_log_undo(a);
+    EXPECT_EQ(vq_chunk_refuse(a->racine), p.objet) << "the chunk named to the user";
+    EXPECT_EQ(nom(a, t, "table"), "clients");
+    EXPECT_EQ(bd_log_revert_possible(a, BD_REJEU_UNDO), 1u) << "the step stays";
+
+    EXPECT_EQ(bd_lock_ii_chunk(b, &pb, BD_CHUNK_ECRITURE), 1u);
+    bd_log_undo(a);
+    EXPECT_EQ(nom(a, t, "table"), "client");
+    EXPECT_EQ(bd_log_revert_possible(a, BD_REJEU_REDO), 1u);
+    data_base_liberer(b);
     data_base_liberer(a);
 }
 
