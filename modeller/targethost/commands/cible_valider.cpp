@@ -17,6 +17,7 @@
 #include "modeller/targethost/hote_int.h"
 #include "modeller/targethost/valid_int.h"
 
+#include "modeller/relational/edition.h"
 #include "modeller/shell/voisins.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
@@ -298,8 +299,14 @@ void cible_valider(bd_base* base, const ii* schema)
     a_la_sortie fermer([&] {
         cible_fermer(d->types_base, 3);
         d->types_base = 0;
+        /* The programs stay the relational module's, which rebuilds them when stale. */
+        d->tables_prog = d->procs_prog = nullptr;
         cible_pilote_fermer(d);
     });
+    /* The libraries walk the schema's tables (views among them, told by
+    ** est_vue) and procedures through these. */
+    d->tables_prog = prog_prepare_get(7);
+    d->procs_prog = prog_prepare_get(8);
     const hote::meta_hote& m = hote::m();
     std::string nom_cible = hote::texte(base, &d->target_ii, m.sgbd_nom);
     std::string nom_schema = hote::texte(base, schema, m.schema_s_nom_local);

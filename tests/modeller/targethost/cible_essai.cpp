@@ -215,7 +215,15 @@ void valider(cible_descripteur* d)
     d->valid_severity = 2;
     for (int32_t slot : {CS_VALID_PROCEDURES_VIDES, CS_VALID_TRIGGERS_VIDES, CS_VALID_CHECKS_VIDES, CS_VALID_VUES_SELECTION})
         service<cs_valid_simple>(d, slot)(d);
-    service<cs_valid_message_ecrire>(d, CS_VALID_MESSAGE_ECRIRE)(d, nullptr, 1000, -1, -1);
+    auto ecrire = service<cs_valid_message_ecrire>(d, CS_VALID_MESSAGE_ECRIRE);
+    ecrire(d, nullptr, 1000, -1, -1);
+    /* Then the names the host's prepared programs of tables and procedures give. */
+    for (bd_programme* p : {d->tables_prog, d->procs_prog}) {
+        if (!p) continue;
+        ii o{};
+        bd_run_garde run(bd_exec(d->db, p, &d->schema_ii, &o));
+        while (bd_suivant(run.get())) ecrire(d, &o, 1000, -1, -1);
+    }
 }
 
 void extra_ecrire(cible_descripteur* d)

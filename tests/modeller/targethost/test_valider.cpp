@@ -110,4 +110,28 @@ TEST(Valider, AFaultySchemaListsTheDesignedMessages)
     EXPECT_GT(section("The following things are the library's own :"), avertissements);
 }
 
+TEST(Valider, TheLibraryWalksTheSchemasTablesViewsAndProceduresThroughTheHostsPrograms)
+{
+    std::string rapport;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        essai::modele m = essai::modele_creer(500);
+        m.table("tab");
+        ii vue = m.table("vue");
+        m.transaction("objects", [&] {
+            essai::entier(m.b, vue, "table", "est_vue", 1);
+            ii p = m.ajouter("procedure", &m.schema);
+            essai::lien(m.b, p, "procedure", "le_repres_velq", m.schema);
+            m.nommer(p, "procedure", "proc");
+        });
+        rapport = valider(m).first;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    size_t propre = rapport.find("The following things are the library's own :" + CADRE + "\n");
+    ASSERT_NE(propre, std::string::npos) << rapport;
+    std::string liste = rapport.substr(propre);
+    for (const char* nom : {"\ntab\n", "\nvue\n", "\nproc\n"}) EXPECT_NE(liste.find(nom), std::string::npos) << nom << rapport;
+}
+
 }  // namespace
