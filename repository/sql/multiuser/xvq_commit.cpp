@@ -288,8 +288,8 @@ void transno_poser(xvq_contexte* t, const changement& c, uint32_t transno)
     if (!xc || !xc->delta || !xc->delta->hmap_slot || !tr) return;
     /* Written as a load writes: no version, nothing for the log. */
     uint16_t avant = db_brut<db_corps_trans>(t, tr)->status;
-    db_brut<db_corps_trans>(t, tr)->status |= DB_TS_CHARGEMENT;
-    a_la_sortie remettre([&] { db_brut<db_corps_trans>(t, tr)->status = avant; });
+    db_brut<db_corps_trans>(t, tr)->status |= DB_TS_CHARGEMENT; ++db_generation;
+    a_la_sortie remettre([&] { db_brut<db_corps_trans>(t, tr)->status = avant; ++db_generation; });
     db_slot_put(t, xc->delta->hmap_slot, c.obj, &transno);
 }
 
