@@ -96,6 +96,8 @@ cible_descripteur* rev_lib_charger(int32_t id, const char* extra = nullptr);
 ** extraction mode it runs the library's script writer, or dialog 21676.
 ** 1 when the source is usable; `source` receives the wizards' source flag. */
 int extraction_script_dlg(cible_descripteur* d, uint32_t masque, int32_t* source = nullptr);
+/* The object kinds (bits of the reverse record's mask) that `masque`'s unchecked concepts take out. */
+uint32_t rev_genres_decoches(uint32_t masque);
 /* Dialog 21676 "Build Extract Script" (1 when built) and dialog 21678 "Scope" (1 on OK). */
 int extraction_build_dlg(cible_descripteur* d);
 int portee_dlg(cible_descripteur* d, fenetre parent);

@@ -10,7 +10,7 @@
 ** bound parameters or catalogue-function arguments (wildcards escaped where
 ** the argument is a pattern), never into SQL text.
 **
-** Interface (cible_reverse.h):  rev_lib_charger, extraction_script_dlg,
+** Interface (cible_reverse.h):  rev_lib_charger, extraction_script_dlg, rev_genres_decoches,
 **     portee_proprietaires_lire, portee_objets_lire, portee_compacter,
 **     portee_liberer, rev_substitution_hote, rev_avant_requete_hote
 ** Calls:  cible_lib_charger, the library's connect and version checks,
@@ -152,6 +152,16 @@ cible_descripteur* rev_lib_charger(int32_t id, const char* extra)
     return d;
 }
 
+uint32_t rev_genres_decoches(uint32_t masque)
+{
+    uint32_t g = 0;
+    if (masque & 0x1) g |= 0x80080u;   /* tables and views */
+    if (masque & 0x2) g |= 0x8000u;
+    if (masque & 0x4) g |= 0x40000u;
+    if (masque & 0x8) g |= 0x20000u;
+    return g;
+}
+
 int extraction_script_dlg(cible_descripteur* d, uint32_t masque, int32_t* source)
 {
     cible_rev& r = d->rev;
@@ -164,10 +174,7 @@ int extraction_script_dlg(cible_descripteur* d, uint32_t masque, int32_t* source
     if (!r.fin_item) r.fin_item = "_vq_e_o_t_";
     if (!r.genres) r.genres = r.genres_offerts;
     /* Unchecked concepts of a synchronisation take their kinds out. */
-    if (masque & 0x1) r.genres &= ~0x80080u;
-    if (masque & 0x2) r.genres &= ~0x8000u;
-    if (masque & 0x4) r.genres &= ~0x40000u;
-    if (masque & 0x8) r.genres &= ~0x20000u;
+    r.genres &= ~rev_genres_decoches(masque);
     bool extraction = d->options & CIBLE_OPT_EXTRACTION;
     if (extraction && d->root_id != 2 && d->root_id != 55) {
         if (d->gen_extract_script) d->gen_extract_script(d);

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,6 +81,7 @@ struct assistant {
     std::vector<std::vector<std::pair<const meta_attr*, bool>>> descripteurs;
     int32_t concept_courant = -1;    /* the one concept row selected, whose descriptors are listed */
     bool evaluer = false;
+    uint32_t genres_retires = 0;     /* the reverse's kinds that page 3's unchecked concepts took out */
 };
 
 assistant* de(fenetre dlg)
@@ -120,6 +122,25 @@ bool commun(assistant* a, fenetre dlg, fen_evt* e)
 bool connexion(const assistant* a) { return (a->d->options & CIBLE_OPT_LIVE) != 0; }
 bool schema_choisi(const assistant* a) { return (a->d->options & SYNCHRO_OPT_SCHEMA_CHOISI) != 0; }
 
+/* The extraction mask of page 3: its unchecked concepts whose objects a reverse reads. */
+uint32_t masque_concepts(const assistant* a)
+{
+    static const std::pair<const char*, uint32_t> BITS[] = {{"table", 0x1}, {"contrainte", 0x2}, {"action", 0x4}, {"procedure", 0x8}};
+    uint32_t masque = 0;
+    for (size_t i = 0; i < a->concepts.size(); ++i)
+        for (const auto& [nom, bit] : BITS)
+            if (!a->coches[i] && !std::strcmp(a->concepts[i]->nom, nom)) masque |= bit;
+    return masque;
+}
+
+/* The reverse record keeps the kinds left after a mask: those an earlier mask took out come
+** back before the next one, or a concept checked again would still not be read. */
+void genres_rendre(assistant* a)
+{
+    a->d->rev.genres |= a->genres_retires;
+    a->genres_retires = 0;
+}
+
 /* The source checked as a reverse would check it. */
 void source_verifier(assistant* a)
 {
@@ -138,7 +159,11 @@ void source_verifier(assistant* a)
         d->rev.entree = &a->flux;
     }
     int32_t source = 0;
-    extraction_script_dlg(d, 0, &source);
+    genres_rendre(a);
+    const uint32_t masque = masque_concepts(a);
+    const uint32_t avant = d->rev.genres ? d->rev.genres : d->rev.genres_offerts;
+    extraction_script_dlg(d, masque, &source);
+    a->genres_retires = avant & rev_genres_decoches(masque) & ~d->rev.genres;
     a->source_valide = source != 0;
 }
 
@@ -790,6 +815,10 @@ void cible_synchro_schema(bd_base* base, const ii* schema, fenetre parent)
     }
     g_en_cours = nullptr;
     if (!fini) return;
+    /* Page 3 may have changed since the source was checked: the run's reverse reads only the
+    ** kinds of the concepts left checked. */
+    genres_rendre(&a);
+    d->rev.genres &= ~rev_genres_decoches(masque_concepts(&a));
     synchro_choix choix;
     for (size_t i = 0; i < a.concepts.size(); ++i) {
         if (!a.coches[i]) {

@@ -226,6 +226,15 @@ void valider(cible_descripteur* d)
     }
 }
 
+/* The kinds a reverse is about to read, for the tests to see. */
+void genres_noter(cible_descripteur* d)
+{
+    if (FILE* f = std::fopen("genres_rev.txt", "w")) {
+        std::fprintf(f, "%x", d->rev.genres);
+        std::fclose(f);
+    }
+}
+
 void extra_ecrire(cible_descripteur* d)
 {
     if (FILE* f = std::fopen("extraction.sql", "w")) {
@@ -284,6 +293,7 @@ extern "C" cible_descripteur* target_alloc_vars(contexte_module* ctx, void**, vo
         d->user_expr_type = 1;
         d->max_name_len = 64;
         d->connect = connecter;
+        d->before_rev = genres_noter;
         /* Synchronisation writes plain SQL (tests/fixtures/cibles/synchro.tpl): tables created and
         ** dropped, columns added, dropped, renamed before anything else, and altered. */
         b->lignes[CIBLE_TABLE] = {"creer_table", "detruire_table", nullptr, nullptr, nullptr, 0};

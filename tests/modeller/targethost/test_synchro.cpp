@@ -870,4 +870,60 @@ TEST(Synchro, TheConceptsPageListsTheScopesDescriptorsAndAnUncheckedOneIsLeftAlo
     }
 }
 
+TEST(Synchro, TheRunsReverseReadsOnlyTheKindsOfTheConceptsLeftCheckedOnTheThirdPage)
+{
+    std::string sans_tables, tables_rendues;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"lite.typ", typ(520, "EssaiLite", "lite.tpl", "INTEGER, INTEGER, TEXT, TEXT")}, {"lite.tpl", GABARIT_COMMUN}}, false);
+        std::filesystem::remove("genres.db");
+        std::string base = directe::source_sqlite("genres.db");
+        ASSERT_EQ(cible_odbc_connecter_chaine(("DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base).c_str(),
+                                              SQL_DRIVER_NOPROMPT), 1);
+        directe::executer(BASE_SQLITE);
+        modele_lu m = reverser(520);
+        ASSERT_TRUE(m.b);
+        /* Tables unchecked on page 3; with `recocher`, the source is checked again on page 1
+        ** under that mask, and tables are checked again before the end. */
+        auto lancer = [&](bool recocher) {
+            std::filesystem::remove("genres_rev.txt");
+            gui_repondre_dialogue([&](fenetre w) {
+                simul_presser(w, BOUTON_SUIVANT);
+                simul_presser(w, BOUTON_SUIVANT);
+                fenetre p3 = page(2);
+                ASSERT_NE(p3, 0u);
+                std::vector<std::string> v = lignes(p3, 11);
+                const int32_t tables = int32_t(std::find(v.begin(), v.end(), "tables") - v.begin());
+                ASSERT_LT(size_t(tables), v.size()) << ::testing::PrintToString(v);
+                simul_liste_clic(p3, 11, tables, 0);
+                if (recocher) {
+                    simul_presser(w, BOUTON_PRECEDENT);
+                    simul_presser(w, BOUTON_PRECEDENT);
+                    ASSERT_NE(page(0), 0u);
+                    simul_presser(page(0), 5);
+                    simul_presser(w, BOUTON_SUIVANT);
+                    simul_presser(w, BOUTON_SUIVANT);
+                    simul_liste_clic(page(2), 11, tables, 0);
+                }
+                simul_presser(w, BOUTON_SUIVANT);
+                for (int i = 0; i < 20; ++i) gui_repondre_dialogue([](fenetre dlg) { simul_presser(dlg, 1); });
+                simul_presser(w, 1);
+            });
+            fic_script_ajouter("rapport.txt");
+            cible_synchro_schema(m.b, &m.schema, 0);
+            gui_repondeurs_effacer();
+            fic_script_vider();
+            return essai::lire_fichier("genres_rev.txt");
+        };
+        sans_tables = lancer(false);
+        tables_rendues = lancer(true);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(sans_tables, "0") << "tables and views, the library's only kinds, are not read";
+    EXPECT_EQ(tables_rendues, "80080") << "checked again, they are read again";
+}
+
 }  // namespace
