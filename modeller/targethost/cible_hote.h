@@ -210,7 +210,7 @@ void valeurs_unifiees_propager(trig_appel* t);
 void domaine_unif_trig(trig_appel* t);
 /* What a uniform domain imposes, read from it (references held until
 ** occ_attributs_liberer), and written onto a column (default, picture,
-** identity unless the column is in an alternate key, case, nulls) or any
+** identity, 0 for a column of a foreign key, case, nulls) or any
 ** other object that has a length (its length and decimals). */
 struct domaine_caracteristiques {
     bd_valeur longueur, nb_decimale, s_val_defaut, gabarit, s_identite, s_case_senstv, s_null_poss;

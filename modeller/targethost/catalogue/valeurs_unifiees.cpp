@@ -125,8 +125,8 @@ void copier(bd_base* base, const ii* domaine, const meta_attr* de, const ii* col
     else bd_mem_incr_decr(base->ctx, &v, 0);
 }
 
-/* Whether the column is a member of a combination of category 1. */
-bool cle_alternative(bd_base* base, const ii* colonne)
+/* Whether the column is a member of a combination of category 1 (a foreign key). */
+bool cle_etrangere(bd_base* base, const ii* colonne)
 {
     contexte_module* ctx = base->ctx;
     const uint32_t filtre = bd_tool_filter(ctx);
@@ -300,11 +300,10 @@ void occ_attributs_ecrire(bd_base* base, const ii* objet, const domaine_caracter
         ecrire("val_defaut", r->s_val_defaut);
         ecrire("gabarit", r->gabarit);
         bd_valeur identite = r->s_identite;
-        /* A column of an alternate key takes no identity from its domain. */
-        if (!(identite.flags & BD_VAL_NUL) && shell::entier_de(identite) != 0 && cle_alternative(base, objet)) {
+        /* A column of a foreign key never becomes an identity column: its domain's flag is written as 0. */
+        if (!(identite.flags & BD_VAL_NUL) && shell::entier_de(identite) != 0 && cle_etrangere(base, objet)) {
             identite = bd_valeur{};
             identite.type = r->s_identite.type;
-            identite.flags = BD_VAL_NUL;
         }
         ecrire("identite", identite);
         ecrire("case_senstv", r->s_case_senstv);

@@ -229,9 +229,9 @@ TEST(ValeursUnifiees, AUniformDomainsChangeReachesWhatItTypesButADerivedCopy)
         m.transaction("item back", [&] { essai::entier(m.b, item, "item_commun", "longueur", 5); });
         EXPECT_EQ(essai::lire(m.b, item, "item_commun", "longueur"), "30");
 
-        /* The domain's record written onto columns: an alternate key's column takes no identity. */
+        /* The domain's record written onto columns: a foreign key's column takes identity 0. */
         ii c = m.colonne(t, "C", nullptr, 1), k = m.colonne(t, "K", nullptr, 1);
-        m.cle(t, "AK", 1, 1, {k});
+        m.cle(t, "FK", 1, 1, {k});
         m.transaction("identity", [&] {
             essai::entier(m.b, dom, "domaine", "s_identite", 1);
             essai::entier(m.b, dom, "domaine", "s_null_poss", 0);
@@ -249,7 +249,7 @@ TEST(ValeursUnifiees, AUniformDomainsChangeReachesWhatItTypesButADerivedCopy)
         EXPECT_EQ(essai::lire(m.b, c, "colonne", "identite"), "1");
         EXPECT_EQ(essai::lire(m.b, c, "colonne", "null_poss"), "0");
         EXPECT_EQ(essai::lire(m.b, k, "colonne", "longueur"), "30");
-        EXPECT_EQ(essai::lire(m.b, k, "colonne", "identite"), "<null>") << "a member of an alternate key";
+        EXPECT_EQ(essai::lire(m.b, k, "colonne", "identite"), "0") << "a member of a foreign key";
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
