@@ -115,6 +115,10 @@ void superviseur_init();
 void superviseur_pending_liberer();
 void superviseur_rapport_ecrire();
 void superviseur_etat_creer(fen_repres* f);
+void superviseur_etat_liberer(fen_repres* f);
+/* The window record's outgoing scope indexes, read when it is made and freed with it. */
+void schema_scopes_lire(fen_repres* f);
+void schema_scopes_liberer(fen_repres* f);
 int schema_acces_dlg(bd_base* base, const ii* schema, hmem options);
 int schema_ajouter(bd_base* base, const ii* occ, int mode);
 /* The schema path from below the root, without default versions (at most `taille` - 1 bytes). */

@@ -167,12 +167,18 @@ void schema_fen_nouveau(fen_repres* f)
         e.dossier_defaut = mm_copy(qor_ctx(), dossier);
         fic_set_working_dir(qor_ctx(), static_cast<const char*>(mm_ptr(qor_ctx(), e.dossier_defaut)));
     }
+    if (!ii_est_nul(&f->repres)) schema_scopes_lire(f);
     superviseur_etat_creer(f);
 }
 
+/* The scopes and the supervisor's state are keyed by database and schema:
+** left behind, they would serve a later window that meets the same key (the
+** schema reopened, or another model at the same address). */
 void schema_fen_fermer(fen_repres* f)
 {
     f->vue.presentation_chargee = 0;
+    schema_scopes_liberer(f);
+    superviseur_etat_liberer(f);
 }
 
 void schema_fen_relire(fen_repres* f)

@@ -10,6 +10,7 @@
 #include "modeller/behaviour/comportement.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/integration/schemas/superviseur.h"
+#include "modeller/integration/scopes/portees.h"
 
 #include "platform/base/erreur.h"
 #include "platform/base/gui/gui_script.h"
@@ -100,6 +101,40 @@ TEST(Superviseur, DefaultsControlDeletionsAndReportChangesButBothSwitchesStartOf
         EXPECT_EQ(es->controle, 1u);
         EXPECT_EQ(es->lignes[1].controle, 1u);
         superviseur_etat_liberer(&sous);
+    });
+}
+
+/* The supervisor's state and the outgoing scope indexes are made with the
+** schema's window record and go with it: a state left behind would go on
+** refusing changes of a schema no window shows, and meet any later window
+** with the same database and schema number. */
+TEST(Superviseur, TheWindowRecordMakesAndFreesItsStateAndScopes)
+{
+    lancer([&] {
+        derivation d;
+        fen_repres* f = fen_repres_get(&d.s.super);
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(superviseur_etat_de(d.s.b, &d.s.super), nullptr) << "made with the record";
+        d.etat().controle = 1;
+        auto deux_etats = [&] {
+            scope_etat a{}, b{};
+            scope_etat_init(&a, d.s.b, &d.s.super, SCOPE_SEL_SUPER);
+            scope_etat_init(&b, d.s.b, &d.s.super, SCOPE_SEL_SUPER);
+            std::pair<hmem, hmem> r{a.index, b.index};
+            scope_etat_liberer(&a);
+            scope_etat_liberer(&b);
+            return r;
+        };
+        auto [a, b] = deux_etats();
+        EXPECT_NE(a, 0u);
+        EXPECT_EQ(a, b) << "the states share the window's index";
+        EXPECT_EQ(d.essayer([&] { bdut_detruire(d.s.b, &d.s.c.at("S.A.C1")); }), BD_ERR_VALIDATION);
+
+        fen_repres_liberer(f);
+        EXPECT_EQ(superviseur_etat_de(d.s.b, &d.s.super), nullptr);
+        std::tie(a, b) = deux_etats();
+        EXPECT_NE(a, b) << "without a window each state reads its own index";
+        EXPECT_EQ(d.essayer([&] { bdut_detruire(d.s.b, &d.s.c.at("S.A.C1")); }), 0) << "no window supervises it";
     });
 }
 
