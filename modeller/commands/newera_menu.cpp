@@ -21,6 +21,8 @@
 #include "modeller/relational/boite.h"
 #include "modeller/relational/presentation/presentation.h"
 #include "modeller/screens/ecran.h"
+#include "modeller/screens/ecran_int.h"
+#include "modeller/screens/occ_liste.h"
 #include "modeller/shell/erreurs.h"
 #include "modeller/shell/shell.h"
 #include "modeller/workmodes/newera/newera.h"
@@ -70,12 +72,39 @@ void ecran_representation(fen_repres* f, const char* description)
     ecran_ouvrir_sur(f->fenetre, description, f->base, &f->repres, 0);
 }
 
-/* A screen on one member of the representation: the first one the diagram
-** draws (in drawing order), else the list's first; an empty list beeps. */
-void ecran_membre(fen_repres* f, const char* description, const char* membre, const char* collection,
-                  int32_t page = 0)
+/* The members the screen browses over the representation, as its own
+** browsing lists them: the member concept prepares the list (message 89
+** sorts it, and a SuperView screen keeps only the tables of its chain). */
+std::vector<db_objet> membres_parcourus(fen_repres* f, const char* description, const meta_comp* membre)
 {
-    const std::vector<ii> liste = voisins(f->base, &f->repres, "repres_velq", collection);
+    std::vector<db_objet> r;
+    ecran_cible c;
+    if (!membre || !ecran_cible_trouver(description, nullptr, 0, membre, nullptr, &c)) return r;
+    const meta_table* t = c.table;
+    occ_liste_descripteur d{};
+    ii proprietaire{};
+    liste_prog_preparer(f->base, membre, &d, nullptr, &proprietaire, nullptr);
+    intptr_t m[3] = {COMP_NAVIGATION, reinterpret_cast<intptr_t>(t), reinterpret_cast<intptr_t>(&d)};
+    comp_envoyer(f->base, membre, nullptr, m);
+    hmem liste = occ_liste_creer(&d);
+    a_la_sortie liberer([&] { occ_liste_liberer(liste); });
+    bd_valeur a0{};
+    std::memcpy(&a0, &f->repres, sizeof f->repres);
+    a0.type = bd_type_ii();
+    occ_liste_arg_set(liste, 0, f->base, &a0);
+    occ_liste_executer(liste);
+    hmem lignes = occ_liste_lignes_vec(liste);
+    const uint32_t nb = lignes ? vec_get_nb(qor_ctx(), lignes) : 0;
+    for (uint32_t i = 0; i < nb; ++i) r.push_back(*static_cast<const db_objet*>(vec_get_ptr(qor_ctx(), lignes, i)));
+    return r;
+}
+
+/* A screen on one member of the representation: the first one the diagram
+** draws (in drawing order) that the screen's list holds, else the list's
+** first; an empty list beeps. */
+void ecran_membre(fen_repres* f, const char* description, const char* membre, int32_t page = 0)
+{
+    const std::vector<db_objet> liste = membres_parcourus(f, description, cmd::comp(membre));
     if (liste.empty()) {
         sys_beep();
         return;
@@ -83,7 +112,7 @@ void ecran_membre(fen_repres* f, const char* description, const char* membre, co
     const meta_comp* rg_table = cmd::comp("rg_table");
     const meta_comp* rg_connecteur = cmd::comp("rg_connecteur");
     const bool tables = std::strcmp(membre, "table") == 0, colonnes = std::strcmp(membre, "colonne") == 0;
-    ii choisi = liste.front();
+    ii choisi = ii_de_objet(liste.front());
     if (!ii_est_nul(&f->diagramme)) {
         bd_programme* requete = repres_requete_get(5);
         a_la_sortie liberer([&] { repres_requete_liberer(requete); });
@@ -107,7 +136,7 @@ void ecran_membre(fen_repres* f, const char* description, const char* membre, co
                 cmd::lire_lien(f->base, &role, cmd::attr("rg_connecteur", "le_connecteur"), &candidat);
             }
             if (ii_est_nul(&candidat)) continue;
-            if (std::any_of(liste.begin(), liste.end(), [&](const ii& x) { return x.objet == candidat.objet; })) {
+            if (std::find(liste.begin(), liste.end(), candidat.objet) != liste.end()) {
                 choisi = candidat;
                 break;
             }
@@ -198,16 +227,16 @@ int newera_commande(fen_repres* f, int32_t id)
     case NE_SUPERVIEWS: ecran_representation(f, "e98db_superviews"); return 1;
     case NE_DESCRIPTION: ecran_representation(f, "e101sw_schema"); return 1;
     case NE_JOINTURES:
-        ecran_membre(f, db ? "e97db_connecteur" : "e96sw_connecteur", "connecteur", "les_connecteur");
+        ecran_membre(f, db ? "e97db_connecteur" : "e96sw_connecteur", "connecteur");
         return 1;
-    case NE_FORME: ecran_membre(f, db ? "e95db_table" : "e92sw_table", "table", "les_table"); return 1;
+    case NE_FORME: ecran_membre(f, db ? "e95db_table" : "e92sw_table", "table"); return 1;
     case NE_VALEURS:
     case NE_SAISIE:
     case NE_AFFICHES: {
         /* Possible values, input and display attributes: the column screen at that page. */
         static const int32_t pages_db[] = {23632, 23633, 23635}, pages_sv[] = {23532, 23534, 23536};
         const int32_t page = (db ? pages_db : pages_sv)[id - NE_VALEURS];
-        ecran_membre(f, db ? "e94db_colonne" : "e93sw_colonne", "colonne", "les_colonne", page);
+        ecran_membre(f, db ? "e94db_colonne" : "e93sw_colonne", "colonne", page);
         return 1;
     }
     case NE_VERIFIER: superview_verifier(f->base, &f->repres); return 1;

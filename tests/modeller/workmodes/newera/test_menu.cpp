@@ -6,6 +6,7 @@
 #include "newera_test.h"
 
 #include "modeller/commands/voisins_commandes.h"
+#include "modeller/screens/ecran.h"
 
 #include "platform/base/gui/menu.h"
 #include "platform/base/sys_temps.h"
@@ -161,6 +162,35 @@ TEST(NeweraMenu, RelationshipJoinsWithoutAConnectorBeeps)
         /* Form Properties opens the table's screen. */
         EXPECT_EQ(newera_commande(s.f, 4615), 1);
         EXPECT_EQ(sys_beep_compte(), avant + 1);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* A member screen opens on the first member the diagram draws that its
+** list holds, else on the first row of the list its screen browses (the
+** tables of a DB schema by name, not in the order they were made). */
+TEST(NeweraMenu, AMemberScreenOpensOnTheFirstRowOfItsOwnBrowsing)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        ii zed{}, alpha{};
+        {
+            bd_log_garde tr(s.b, "db");
+            entier_poser(s.b, s.m.schema, "repres_velq", "s_categorie", NEWERA_SCHEMA_DB);
+            zed = s.table("ZED", {"Z"});
+            alpha = s.table("ALPHA", {"A"});
+            tr.fin();
+        }
+        EXPECT_EQ(newera_commande(s.f, 4615), 1);
+        EXPECT_EQ(ecran_chercher("e95db_table", s.b, &zed), 0);
+        EXPECT_EQ(ecran_chercher("e95db_table", s.b, &alpha), 1);
+        ecrans_liberer_tous();
+
+        bd_log_garde tr(s.b, "box");
+        s.boite(zed, {0, 0, 2000, 1000});
+        tr.fin();
+        EXPECT_EQ(newera_commande(s.f, 4615), 1);
+        EXPECT_EQ(ecran_chercher("e95db_table", s.b, &zed), 1) << "the drawn table";
     });
     EXPECT_TRUE(r.corps_execute);
 }
