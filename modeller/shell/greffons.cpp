@@ -210,8 +210,8 @@ struct {
 
 enum : int32_t { PS_CONNECTER = 11521, PS_DECONNECTER = 11522, PS_IMPORTER = 11524, PS_APROPOS = 11526 };
 
-/* Slots 7, 8 and 23 name no function of ours, and the three constant
-** identifiers of slots 12 to 14 are not built: those raise. */
+/* Slots 7, 8 and 23 name no function of ours: those raise.  Slots 12 to
+** 14 are no functions but the data-structure update's identifier values. */
 void psoft_services_remplir()
 {
     void** s = g_psoft.services;
@@ -226,6 +226,8 @@ void psoft_services_remplir()
     s[9] = adresse(&direction_creer);
     s[10] = adresse(&objet_defauts_init);
     s[11] = adresse(&redessin_composante_noter);
+    for (uint32_t i = 0; i < STRUCT_NB_CONSTANTES; ++i)
+        if (const bd_valeur* v = struct_constante(i)) s[12 + i] = const_cast<bd_valeur*>(v);
     s[15] = adresse(&fen_repres_trouver);
     s[16] = adresse(&addin_fen_repres_get);
     s[17] = adresse(&arrangement_exec);

@@ -63,6 +63,9 @@ void appli_fichiers_init(appli_descripteur* d);
 void stats_trig_installer();
 /* The constants of the data-structure update; the name-lookup program it prepares. */
 bd_programme* struct_constantes_init();
+/* Its identifier values "0", "1" and "N" (rank 0 to 2), null before the init. */
+constexpr uint32_t STRUCT_NB_CONSTANTES = 3;
+const bd_valeur* struct_constante(uint32_t rang);
 /* The root schema of a schema; answers the number of levels climbed. */
 int schema_racine_get(bd_base* base, ii* racine, const ii* schema);
 /* Calls `rappel` for the project (flag 1), each schema (2) and each diagram

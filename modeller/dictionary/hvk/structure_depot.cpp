@@ -13,12 +13,13 @@
 ** travels in the visitor's data and is reset only by a change of table.
 **
 ** Interface (dico.h):  structure_depot_maj, dico_procedures_enregistrer
-**           (voisins.h): struct_constantes_init
+**           (voisins.h): struct_constantes_init, struct_constante
 ** Calls:  modeller/tools/structures (the walk), modeller/relational (creators, keys),
 **         modeller/tools/integrity (connectivity texts), modeller/shell (sequences, names)
 */
 #include "modeller/dictionary/hvk/dico_int.h"
 
+#include "modeller/behaviour/comportement.h"
 #include "modeller/diagram/diagramme.h"
 #include "modeller/relational/edition.h"
 #include "modeller/shell/chaines.h"
@@ -28,6 +29,7 @@
 #include "modeller/tools/structures/structures.h"
 #include "platform/base/gui/attente.h"
 #include "platform/base/gui/dlg.h"
+#include "platform/base/str.h"
 #include "platform/base/str_fmt.h"
 #include "repository/store/meta_module.h"
 
@@ -467,7 +469,39 @@ void structure_depot_maj(const ii* structure, fen_repres* f, fenetre progression
     }
 }
 
-bd_programme* struct_constantes_init() { return prog_prepare_get(1); }
+namespace {
+
+/* The identifier values "0", "1" and "N": the outside plug-in is handed
+** their addresses, so they stay put for the run and go at its end. */
+bd_valeur g_constantes[STRUCT_NB_CONSTANTES];
+
+void constantes_liberer()
+{
+    for (bd_valeur& v : g_constantes) {
+        if (v.type) bd_mem_incr_decr(ctx(), &v, 0);
+        v = bd_valeur{};
+    }
+}
+
+}  // namespace
+
+bd_programme* struct_constantes_init()
+{
+    constantes_liberer();
+    comportement_oubli_ajouter(&constantes_liberer);
+    const char* textes[STRUCT_NB_CONSTANTES] = {"0", "1", "N"};
+    for (uint32_t i = 0; i < STRUCT_NB_CONSTANTES; ++i) {
+        bd_valeur& v = g_constantes[i];
+        v.type = bd_pmtype_from_nom(ctx(), "IDENT");
+        str_to_ident(ctx(), bd_val(&v), textes[i]);
+    }
+    return prog_prepare_get(1);
+}
+
+const bd_valeur* struct_constante(uint32_t rang)
+{
+    return rang < STRUCT_NB_CONSTANTES && g_constantes[rang].type ? &g_constantes[rang] : nullptr;
+}
 
 void dico_procedures_enregistrer()
 {

@@ -10,8 +10,11 @@
 #include "dico_test.h"
 
 #include "modeller/relational/edition.h"
+#include "modeller/shell/voisins.h"
 #include "modeller/tools/structures/structures.h"
 #include "repository/store/meta_module.h"
+
+#include "platform/base/str.h"
 
 #include <map>
 
@@ -353,4 +356,27 @@ TEST(StructureDepot, DroppedDataStructureNamesItselfAndLinksNewTablesToTheCompon
     });
     EXPECT_TRUE(run.corps_execute);
     EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* The identifier values "0", "1" and "N" the outside plug-in is handed are
+** built at start, anew for each run, and freed at its end. */
+TEST(StructureDepot, TheIdentifierConstantsLiveForTheRun)
+{
+    for (int tour = 0; tour < 2; ++tour) {
+        qor_run run = lancer([] {
+            const char* attendus[] = {"0", "1", "N"};
+            for (uint32_t i = 0; i < 3; ++i) {
+                const bd_valeur* v = struct_constante(i);
+                ASSERT_NE(v, nullptr) << i;
+                EXPECT_EQ(v->type, bd_pmtype_from_nom(qor_ctx(), "IDENT"));
+                EXPECT_FALSE(v->flags & BD_VAL_NUL);
+                char texte[STR_TAILLE_VALEUR] = {};
+                ident_to_str(qor_ctx(), texte, bd_val(v));
+                EXPECT_STREQ(texte, attendus[i]);
+            }
+            EXPECT_EQ(struct_constante(3), nullptr);
+        });
+        EXPECT_TRUE(run.corps_execute);
+        EXPECT_EQ(run.blocs_restants, 0u) << tour;
+    }
 }
