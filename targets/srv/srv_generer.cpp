@@ -109,7 +109,7 @@ void srv_write_error_header(cible_descripteur* d, ii* message, int32_t genre)
 {
     if (!(d->options & CIBLE_OPT_ENTETES)) return;
     std::string mot = cible_mot(d, genre, 0);
-    if (mot.size() > 49) mot.resize(49);
+    if (mot.size() > 50) mot.resize(50);
     std::string numero = cible_texte(d->db, message, srv_de(d)->m.msg_erreur_numero);
     char f[256] = "";
     sys_get_str_ind2(d->ctx, nullptr, f, sizeof f, LISTE_DDL_HOTE, DDL_OBJET);

@@ -21,7 +21,9 @@
 #include "targets/common/cible.h"
 #include "targets/srv/srv_int.h"
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -295,6 +297,46 @@ TEST(SrvDdl, RuleBindsStopAtATemporaryColumnAndSyskeysDeclarePrimaryKeysFirst)
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+/* The comment header of a user message names its kind with up to 50 characters of the kind's word. */
+TEST(SrvDdl, AMessagesHeaderKeepsFiftyCharactersOfTheKindsWord)
+{
+    std::string s;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles();
+        essai::modele m = essai::modele_creer(115);
+        m.transaction("message", [&] {
+            ii msg = m.ajouter("msg_erreur", &m.schema);
+            essai::lien(m.b, msg, "msg_erreur", "le_repres_velq", m.schema);
+            essai::entier(m.b, msg, "msg_erreur", "numero", 50001);
+        });
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 1);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_ENTETES;
+        d->gen_flags |= cible_bit(CIBLE_MESSAGE);
+        /* A kind's word longer than the header takes. */
+        d->rename_object = [](cible_descripteur*, char* sortie, size_t taille, int32_t) -> int32_t {
+            std::snprintf(sortie, taille, "%s", (std::string(50, 'M') + "XYZ").c_str());
+            return 1;
+        };
+        cible_generateur generer{};
+        for (int32_t i = 0; i < d->nb_gen_steps; ++i)
+            if (d->gen_steps[i].genre == CIBLE_MESSAGE) generer = d->gen_steps[i].generateur;
+        ASSERT_TRUE(generer);
+        es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "gen.sql", nullptr);
+        generer(d, 1);
+        es_fermer2(qor_ctx(), &d->out);
+        s = essai::lire_fichier("gen.sql");
+        cible_fermer(d->types_base, 3);
+        d->types_base = 0;
+        cible_pilote_fermer(d);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_NE(s.find(std::string(50, 'M')), std::string::npos) << s;
+    EXPECT_NE(s.find("50001"), std::string::npos) << s;
+    EXPECT_EQ(s.find("MX"), std::string::npos) << s;
 }
 
 /* The library's pages on their dialogs: the forward options of each version, what each box keeps and what
