@@ -32,16 +32,18 @@ void lier_un(cible_descripteur* d, const ii& objet_lie, const meta_attr* lien, b
 {
     syb_descripteur* sd = syb_de(d);
     const syb_meta& m = sd->m;
+    /* As SQL Server's: once a temporary column left out of the script is met,
+    ** the later occurrences of this link get no bind statement either. */
+    bool marque = true;
     for (ii o : cible_voisins(d->db, &objet_lie, lien)) {
-        /* A temporary column left out of the script is left out of the bindings, and only it. */
-        bool marque = true;
         const meta_comp* c = ii_to_pmcomp(d->db, o.objet);
         if (c == m.colonne) {
             ii schema{};
             if (!cible_joindre(d->db, &o, m.colonne_le_repres_velq, &schema) || schema.objet != d->schema_ii.objet) continue;
             if (cible_entier(d->db, &o, m.colonne_est_temporaire) && !(d->options & CIBLE_OPT_COLONNES_TEMP)) marque = false;
+            /* Every column of the schema, in both passes: its user data type's default goes first. */
             ii dom{}, defaut_dom{};
-            if (defaut && (marque || !lier) && cible_joindre(d->db, &o, m.colonne_le_domaine, &dom) &&
+            if (defaut && cible_joindre(d->db, &o, m.colonne_le_domaine, &dom) &&
                 cible_joindre(d->db, &dom, m.domaine_le_defaut, &defaut_dom))
                 cible_templ(d, "unbind_default", &o);
         } else if (c == m.domaine) {
@@ -117,7 +119,7 @@ void syb_write_error_header(cible_descripteur* d, ii* message, int32_t genre)
 {
     if (!(d->options & CIBLE_OPT_ENTETES)) return;
     std::string mot = cible_mot(d, genre, 0);
-    if (mot.size() > 49) mot.resize(49);
+    if (mot.size() > 50) mot.resize(50);
     std::string numero = cible_texte(d->db, message, syb_de(d)->m.msg_erreur_numero);
     char f[256] = "";
     sys_get_str_ind2(d->ctx, nullptr, f, sizeof f, LISTE_DDL_HOTE, DDL_OBJET);

@@ -14,7 +14,9 @@
 #include "modeller/targethost/cible_hote.h"
 #include "platform/base/gui/gui_types.h"
 
+#include <cstdio>
 #include <dlfcn.h>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -158,6 +160,71 @@ TEST(SybDdl, TheDescriptorCarriesTheVocabularyTablesAndOptions)
         void* poignee = nullptr;
         for (int32_t version : {1, 3}) EXPECT_EQ(allouer(qor_ctx(), &poignee, nullptr, nullptr, 73, version, message_), nullptr);
         dlclose(lib);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
+/* Rules bind as SQL Server's do: a temporary column left out stops the rule's later binds on that
+** link.  Defaults too, but every column of the schema whose user data type has a default is
+** unbound from it first, in both passes. */
+TEST(SybDdl, BindsStopAtATemporaryColumnAndATypesDefaultIsUnboundFromEveryColumn)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_sybase();
+        essai::modele m = essai::modele_creer(ID_125);
+        construire(m);
+        ii t = m.table("t");
+        ii a = m.colonne(t, "a", "code_t", -1, false), b = m.colonne(t, "b", "code_t", -1, true);
+        m.transaction("temporary", [&] { essai::entier(m.b, a, "colonne", "est_temporaire", 1); });
+        ii regle = objet_projet(m, "rule", "r_t", "@v <> ''");
+        ii defaut = objet_projet(m, "defaut", "d_t", "'x'");
+        for (const ii& c : {a, b}) {
+            lier(m, c, "colonne", "le_rule", regle);
+            lier(m, c, "colonne", "le_defaut", defaut);
+        }
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 1);
+        ASSERT_NE(d, nullptr);
+        d->options &= ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES);
+        d->gen_flags |= cible_bit(CIBLE_RULE) | cible_bit(CIBLE_DEFAUT);
+        syb_de(d)->sql_options |= SYB_BIND_RULE | SYB_BIND_DEFAULT;
+        auto script = [&](int32_t genre, int32_t creer) {
+            for (int32_t i = 0; i < d->nb_gen_steps; ++i)
+                if (d->gen_steps[i].genre == genre) {
+                    es_ouvrir2(qor_ctx(), nullptr, &d->out, ES_FICHIER, 0, "gen.sql", nullptr);
+                    d->gen_steps[i].generateur(d, creer);
+                    es_fermer2(qor_ctx(), &d->out);
+                }
+            return essai::lire_fichier("gen.sql");
+        };
+        auto contient = [](const std::string& s, const std::string& t) { return s.find(t) != std::string::npos; };
+        std::string s = script(CIBLE_RULE, 1);
+        EXPECT_FALSE(contient(s, "'r_t', 't.a'")) << s;
+        EXPECT_FALSE(contient(s, "'r_t', 't.b'")) << "after the temporary column, nothing: " << s;
+        s = script(CIBLE_RULE, 0);
+        EXPECT_TRUE(contient(s, "sp_unbindrule 't.a'")) << s;
+        EXPECT_TRUE(contient(s, "sp_unbindrule 't.b'")) << s;
+        s = script(CIBLE_DEFAUT, 1);
+        EXPECT_TRUE(contient(s, "sp_unbindefault 't.a'")) << s;
+        EXPECT_TRUE(contient(s, "sp_unbindefault 't.b'")) << s;
+        EXPECT_FALSE(contient(s, "'d_t', 't.")) << s;
+        d->options |= CIBLE_OPT_COLONNES_TEMP;
+        s = script(CIBLE_RULE, 1);
+        EXPECT_TRUE(contient(s, "sp_bindrule 'r_t', 't.a'")) << s;
+        EXPECT_TRUE(contient(s, "sp_bindrule 'r_t', 't.b'")) << s;
+
+        /* A message's comment header keeps 50 characters of a kind's word. */
+        d->options |= CIBLE_OPT_ENTETES;
+        d->gen_flags |= cible_bit(CIBLE_MESSAGE);
+        d->rename_object = [](cible_descripteur*, char* sortie, size_t taille, int32_t) -> int32_t {
+            std::snprintf(sortie, taille, "%s", (std::string(50, 'M') + "XYZ").c_str());
+            return 1;
+        };
+        s = script(CIBLE_MESSAGE, 1);
+        d->rename_object = nullptr;
+        EXPECT_TRUE(contient(s, std::string(50, 'M'))) << s;
+        EXPECT_FALSE(contient(s, "MX")) << s;
+        fermer(d);
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
