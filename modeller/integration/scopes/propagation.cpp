@@ -18,7 +18,7 @@
 **                             propagation_executer
 ** Calls:  modeller/integration/engine (the concept table), modeller/integration/scopes (states),
 **         modeller/behaviour (cpt:: reads and writes), modeller/tools/foreignkeys (a missing
-**         foreign key), repository/ (the log, occurrences)
+**         foreign key or copy source), repository/ (the log, occurrences)
 */
 #include "modeller/integration/integration.h"
 
@@ -510,14 +510,30 @@ ii creer(passe& p, entree& e, const meta_comp* c)
             break;
         }
     } else if (rang == R_COMB_COLN) {
-        /* A key column follows its key.  A foreign key that the target lacks
-        ** is made there by the foreign-key tools on the counterpart of its
-        ** direction; one added by this transaction comes with its own entry. */
+        /* A key column follows its key.  A foreign key or a copy source that
+        ** the target lacks is made there by the foreign-key tools on the
+        ** counterpart of its direction; one added by this transaction comes
+        ** with its own entry. */
         ii k = lien(base, e.source, lg.proprio);
         ii kc = corr_de(p, k);
-        if (ii_est_nul(&kc) && existe(base, k) && statut_log(p, k) != E_CREE && categorie_de(base, k, false) == 1) {
-            ii dc = corr_de(p, lien(base, k, A(integ_concept_liens_get(R_COMBINAISON).comp, "le_direction")));
-            if (!ii_est_nul(&dc) && !fk_combinaison_creer(&kc, &dc)) kc = ii{};
+        const int32_t cat =
+            ii_est_nul(&kc) && existe(base, k) && statut_log(p, k) != E_CREE ? categorie_de(base, k, false) : -1;
+        const meta_attr* k_dir = A(integ_concept_liens_get(R_COMBINAISON).comp, "le_direction");
+        const ii dc = cat == 1 || cat == 6 ? corr_de(p, lien(base, k, k_dir)) : ii{};
+        if (!ii_est_nul(&dc) && cat == 1 && !fk_combinaison_creer(&kc, &dc)) kc = ii{};
+        if (!ii_est_nul(&dc) && cat == 6) {
+            const meta_comp* dcp = integ_concept_liens_get(R_DIRECTION).comp;
+            const ii enfant = lien(base, dc, A(dcp, "le_direction_src")), parent = lien(base, dc, A(dcp, "le_table"));
+            if (existe(base, enfant) && existe(base, parent)) {
+                copie_source_completer(&p.t, &parent, &enfant, &kc);
+                /* The copy source is made holding every column of its table,
+                ** this one's included: that member is the counterpart. */
+                const ii x = trouver(p, e.source, rang, false);
+                if (!ii_est_nul(&x)) {
+                    e.statut = E_EXISTANT;
+                    return x;
+                }
+            }
         }
         if (ii_est_nul(&kc)) return ii{};
     } else if (rang != R_DIRECTION) {
@@ -563,8 +579,9 @@ bool correspondant(passe& p, entree& e, const meta_comp* c)
     if (!ii_est_nul(&e.corr)) {
         e.statut = E_EXISTANT;
     } else {
-        e.corr = creer(p, e, c);
+        /* Making an owner may bring the counterpart along (creer then says so). */
         e.statut = E_CREE;
+        e.corr = creer(p, e, c);
     }
     garder(p, e);
     return !ii_est_nul(&e.corr);

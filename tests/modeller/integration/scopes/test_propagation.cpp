@@ -11,6 +11,8 @@
 
 #include "platform/base/erreur.h"
 
+#include <algorithm>
+
 using namespace essai_integ;
 
 namespace {
@@ -248,4 +250,63 @@ TEST(Propagation, AKeyColumnOfAForeignKeyMissingBelowBringsTheForeignKeyFirst)
         ASSERT_EQ(membres.size(), 1u);
         EXPECT_EQ(suivre(s.b, membres[0], "comb_coln", "le_colonne").objet, s.c.at("U.C.PID").objet);
     });
+}
+
+TEST(Propagation, AKeyColumnOfACopySourceMissingBelowBringsTheCopySourceWithEveryColumnOnce)
+{
+    /* One key column added, then two at once: each parent column stays one member. */
+    for (const std::vector<std::string>& ajoutees : {std::vector<std::string>{"ID"}, {"ID", "NOM"}}) {
+        lancer([&] {
+            deux_schemas s;
+            s.table('S', "P", {"ID", "NOM"});
+            s.table('S', "C", {"ID"});
+            s.table('U', "P", {"ID", "NOM"}, true);
+            s.table('U', "C", {"ID"}, true);
+            s.connecteur('S', "R", "P", "C");
+            s.connecteur('U', "R", "P", "C");
+            auto cote_parent = [&](char cote) {
+                return s.essai_sch_membres(s.t.at(std::string(1, cote) + ".P"), "table", "les_direction").front();
+            };
+            const ii ds = cote_parent('S'), du = cote_parent('U');
+            ii source{};
+            {
+                bd_log_garde g(s.b, "keys");
+                lier(s.b, du, "direction", "le_direction_su", ds);
+                lier(s.b, s.essai_sch_membres(s.t.at("U.C"), "table", "les_direction").front(), "direction",
+                     "le_direction_su", s.essai_sch_membres(s.t.at("S.C"), "table", "les_direction").front());
+                bdut_add(s.b, &source, mf::comp("combinaison"));
+                lier(s.b, source, "combinaison", "le_repres_velq", s.super);
+                lier(s.b, source, "combinaison", "le_table", s.t.at("S.P"));
+                lier(s.b, source, "combinaison", "le_direction", ds);
+                entier_poser(s.b, source, "combinaison", "categorie", 6);
+                g.fin();
+            }
+            vers_le_bas(s, SCOPE_REMPLACER);
+            ASSERT_TRUE(s.essai_sch_membres(du, "direction", "les_combinaison").empty());
+
+            transaction(s.b, [&] {
+                uint32_t seq = 10;
+                for (const std::string& nom : ajoutees) {
+                    ii m{};
+                    bdut_add(s.b, &m, mf::comp("comb_coln"));
+                    lier(s.b, m, "comb_coln", "le_repres_velq", s.super);
+                    lier(s.b, m, "comb_coln", "le_combinaison", source);
+                    lier(s.b, m, "comb_coln", "le_colonne", s.c.at("S.P." + nom));
+                    entier_poser(s.b, m, "comb_coln", "sequence", seq);
+                    seq += 10;
+                }
+            });
+            const std::vector<ii> cles = s.essai_sch_membres(du, "direction", "les_combinaison");
+            ASSERT_EQ(cles.size(), 1u) << "the copy source was made on the sub-schema's parent side";
+            EXPECT_EQ(essai_sch::entier(s.b, cles[0], "combinaison", "categorie"), 6u);
+            EXPECT_EQ(suivre(s.b, cles[0], "combinaison", "le_table").objet, s.t.at("U.P").objet);
+            std::vector<db_objet> colonnes;
+            for (const ii& m : s.essai_sch_membres(cles[0], "combinaison", "les_comb_coln"))
+                colonnes.push_back(suivre(s.b, m, "comb_coln", "le_colonne").objet);
+            std::sort(colonnes.begin(), colonnes.end());
+            std::vector<db_objet> attendues{s.c.at("U.P.ID").objet, s.c.at("U.P.NOM").objet};
+            std::sort(attendues.begin(), attendues.end());
+            EXPECT_EQ(colonnes, attendues) << "every column of the parent once, none twice";
+        });
+    }
 }
