@@ -15,7 +15,7 @@
 **   palette_liste_reinit, palette_liste_remplir, palette_sel_enum_debut,
 **   palette_sel_enum_suivant, palettes_detruire, palette_colonnes_une,
 **   palette_identifiant, palette_fenetre, palette_bloc_de, palette_px, palettes_fenetre_activee,
-**   palettes_selon_mode, palette_fen_montrer
+**   palettes_selon_mode, palette_fen_montrer, liste_erreur_signaler
 */
 #include "modeller/diagram/palettes/palettes_int.h"
 
@@ -23,12 +23,14 @@
 #include "modeller/shell/erreurs.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/es.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/mm.h"
 #include "platform/base/sys_temps.h"
 #include "platform/base/vec.h"
+#include "repository/api/bdvq.h"
 
 #include <cmath>
 #include <cstring>
@@ -335,7 +337,9 @@ int palette_bloc_appeler(fenetre w, fen_evt* e, int (*proc)(palette_bloc*, fen_e
     if (!h) return e->w[0] == EV_FERMER ? dlg_defaut(w, e) : 0;
     contexte_module* c = dg::ctx();
     auto* b = static_cast<palette_bloc*>(mm_lock(c, h));
-    if (e->w[0] == EV_CREER) b->fenetre = w;
+    /* Qt builds a list's columns while the dialog is made, before the
+    ** creation event: the block must know its window by then. */
+    if (e->w[0] == EV_CREER || !b->fenetre) b->fenetre = w;
     int reponse = 0;
     try {
         reponse = proc(b, e);
@@ -474,6 +478,29 @@ void palette_deposer(palette_bloc* b, fenetre sous, const point& pt)
     } else if (sous != b->fenetre) {
         sys_beep();
     }
+}
+
+int liste_erreur_signaler(palette_bloc* b, int32_t code)
+{
+    char titre[256] = "";
+    if (code != BD_ERR_VALIDATION || !b || !fen_existe(b->fenetre)) return process_db_error(code, nullptr);
+    fen_get_titre(b->fenetre, titre, sizeof titre);
+    /* Titled with the list's own name, the error log tells the user which
+    ** drop it is about. */
+    es_flux fenetre_texte{};
+    if (es_ouvrir2(dg::ctx(), reinterpret_cast<void*>(uintptr_t(fen_get_top(dg::ctx(), FEN_BUREAU))), &fenetre_texte,
+                   ES_RAPPORT, 0, nullptr, titre) != 0)
+        return process_db_error(code, nullptr);
+    bdvq_err_handlers gestion{&fenetre_texte, nullptr, nullptr, nullptr};
+    int gere = 0;
+    try {
+        gere = process_db_error(code, &gestion);
+    } catch (...) {
+        es_abandonner(dg::ctx(), &fenetre_texte);
+        throw;
+    }
+    es_fermer2(dg::ctx(), &fenetre_texte);
+    return gere;
 }
 
 int palette_colonnes_une(palette_bloc* b, fen_evt* e)

@@ -13,7 +13,8 @@
 **     palette_ouvrir, palette_fen_proc, palette_bloc_appeler, palette_proc_defaut, palette_cible_set,
 **     palette_trig_ajouter, palette_liste_reinit, palette_liste_remplir,
 **     palette_sel_enum_debut, palette_sel_enum_suivant, palettes_detruire,
-**     palette_colonnes_une, palette_identifiant, palette_fenetre, palette_fen_montrer
+**     palette_colonnes_une, palette_identifiant, palette_fenetre, palette_fen_montrer,
+**     liste_erreur_signaler
 **   tools (outils_genre.cpp, outils_palette.cpp, outil_executer.cpp, bulles.cpp):
 **     outil_genre, outils_du_genre, outil_genre_montre, fen_outil_lire, outil_poser,
 **     fen_outil_changer, fen_outil_set, outil_curseur_appliquer, outil_curseur_generique,
@@ -108,6 +109,10 @@ void palette_sel_enum_debut(palette_sel_enum* it, palette_bloc* b, int32_t depar
 int palette_sel_enum_suivant(palette_sel_enum* it);
 void palettes_detruire(appli_descripteur* d);
 int palette_colonnes_une(palette_bloc* b, fen_evt* e);
+/* A repository error of a list palette's drop: a data conflict (272) writes
+** the error log in a text window titled as the palette, any other code goes
+** to process_db_error.  Nonzero when handled. */
+int liste_erreur_signaler(palette_bloc* b, int32_t code);
 /* Rows dragged out of the list (the dragged value is kept for the drop), and
 ** their drop on a window at a point of it: the target takes them through the
 ** row's drop slot, the palette itself ignores them, any other window beeps. */

@@ -94,7 +94,7 @@ void* procedure_requise(const char* nom)
     raise_erreur_avec_msg(qor_ctx(), META_ERR_NON_CONSTRUIT, t.c_str());
 }
 
-bool transaction(bd_base* base, const std::string& nom, void (*travail)(void*), void* donnees)
+bool transaction(bd_base* base, const std::string& nom, void (*travail)(void*), void* donnees, palette_bloc* liste)
 {
     erreur_cadre cadre(qor_ctx());
     try {
@@ -103,7 +103,7 @@ bool transaction(bd_base* base, const std::string& nom, void (*travail)(void*), 
         bd_log_fin2(base, 0);
     } catch (const erreur_qor& e) {
         if (!bd_log_is_empty(base)) bd_log_rollback(base);
-        if (!process_db_error(e.code, nullptr)) throw;
+        if (!(liste ? liste_erreur_signaler(liste, e.code) : process_db_error(e.code, nullptr))) throw;
         return false;
     }
     return true;

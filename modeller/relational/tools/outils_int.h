@@ -50,12 +50,14 @@ void* procedure_requise(const char* nom);
 void* procedure_si(const char* nom);
 
 /* Runs `travail` in a named transaction: a repository error goes to
-** process_db_error; handled, answers false; unhandled, raised again. */
-bool transaction(bd_base* base, const std::string& nom, void (*travail)(void*), void* donnees);
+** process_db_error (to the list's report for a drop from list palette
+** `liste`); handled, answers false; unhandled, raised again. */
+bool transaction(bd_base* base, const std::string& nom, void (*travail)(void*), void* donnees,
+                 palette_bloc* liste = nullptr);
 template <class F>
-bool transaction(bd_base* base, const std::string& nom, F travail)
+bool transaction(bd_base* base, const std::string& nom, F travail, palette_bloc* liste = nullptr)
 {
-    return transaction(base, nom, [](void* d) { (*static_cast<F*>(d))(); }, &travail);
+    return transaction(base, nom, [](void* d) { (*static_cast<F*>(d))(); }, &travail, liste);
 }
 
 /* The wait cursor for the guard's life. */

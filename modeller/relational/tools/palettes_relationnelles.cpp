@@ -382,7 +382,7 @@ void categories_action_deposer(palette_bloc* b, const point* pt, intptr_t)
             action_creer_depuis_categorie(&action, nullptr, &c, &table, 0, 1);
         }
         cpt::ecrire_entier(f->base, &f->diagramme, D_ACTIONS_MONTRE(), 1);
-    });
+    }, b);
 }
 
 std::string symbole_texte_ajouter(const std::string& texte, const std::string& nom)
@@ -465,7 +465,7 @@ void symboles_deposer(palette_bloc* b, const point* pt, intptr_t)
     for (const ii& s : selection(b)) noms.push_back(ot::nom(f->base, &s, SY_NOM()));
     const int32_t cell = cellule(b);
     ot::attente attente;
-    ot::transaction(f->base, "", [&] { symboles_appliquer(f, colonne, cell, noms); });
+    ot::transaction(f->base, "", [&] { symboles_appliquer(f, colonne, cell, noms); }, b);
 }
 
 void tables_deposer(palette_bloc* b, const point* pt, intptr_t)
@@ -483,7 +483,7 @@ void tables_deposer(palette_bloc* b, const point* pt, intptr_t)
                 if (cpt::lire_entier(base, &x, G_SELECT())) cpt::ecrire_entier(base, &x, G_SELECT(), 0);
             if (cpt::lien(base, &boite, B_GRAPHIQUE(), &g)) cpt::ecrire_entier(base, &g, G_SELECT(), 1);
         }
-    });
+    }, b);
 }
 
 namespace {

@@ -42,6 +42,28 @@ std::vector<std::string> lignes(uint32_t n)
     return v;
 }
 
+/* The text window on top, with its title; 0 when none. */
+fenetre fenetre_texte(std::string* titre)
+{
+    fenetre f = fen_get_top(qor_ctx(), FEN_TEXTE);
+    char t[128] = {};
+    if (f) fen_get_titre(f, t, sizeof t);
+    *titre = t;
+    return f;
+}
+
+/* Armed, the next action made plants a table without its schema as its
+** transaction ends: a fault no repair fixes, so the drop ends in 272. */
+bool g_casser = false;
+void action_casser(trig_appel* t)
+{
+    if (!g_casser || !cpt::existe(t->base, t->occurrence)) return;
+    g_casser = false;
+    ii orpheline{};
+    bdut_add(t->base, &orpheline, mf::comp("table"));
+    texte_poser(t->base, orpheline, "table", "nom", "ORPHAN");
+}
+
 }  // namespace
 
 TEST(PalettesRelationnelles, SymbolTextsTakeASpaceOnlyBeforeALetter)
@@ -315,6 +337,48 @@ TEST(PalettesRelationnelles, DataStructuresDroppedOnTheDiagramShowTheirProgress)
         EXPECT_EQ(g_vu_structures.libelles, (std::vector<std::string>{"structure", "structure"}));
         EXPECT_EQ(g_vu_structures.en_fin, "Internal repository update in progress...");
         EXPECT_FALSE(fen_existe(g_vu_structures.progression)) << "the dialog outlived the drop";
+        simul_fermer(w);
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
+/* A drop the repository refuses as a data conflict (272) shows the error
+** log in a text window bearing the palette's name, and leaves no action. */
+TEST(PalettesRelationnelles, ADataConflictOfADropShowsTheErrorLogUnderThePalettesName)
+{
+    qor_run r = lancer([] {
+        scene_boites s;
+        if (s.f->fenetre) simul_activer(s.f->fenetre);
+        ii t{}, requete{};
+        {
+            bd_log_garde tr(s.b, "model");
+            t = s.table("CLIENT", {"ID"});
+            ASSERT_EQ(item_par_numero_trouver(&s.m.schema, &requete, 0), 1);
+            tr.fin();
+        }
+        const rect surface{2000, -6000, 6000, -2000};
+        s.boite(t, surface);
+        cpt::trig_enregistrer(0xA081, &action_casser, {"action"});
+        ouvrir(PAL_CATEGORIES, s.f);
+        fenetre w = palette_fenetre(PAL_CATEGORIES);
+        ASSERT_NE(w, 0u);
+        const std::vector<std::string> noms = lignes(PAL_CATEGORIES);
+        const auto rang = std::find(noms.begin(), noms.end(), texte(s.b, requete, "categ_action", "nom"));
+        ASSERT_NE(rang, noms.end());
+        simul_liste_choisir(w, 1, int32_t(rang - noms.begin()));
+        std::string titre;
+        if (fenetre avant = fenetre_texte(&titre)) fen_detruire(avant);
+
+        g_casser = true;
+        palette_deposer(palette_bloc_de(w), s.f->fenetre, centre(surface));
+        EXPECT_FALSE(g_casser) << "the trigger broke the drop";
+        EXPECT_TRUE(membres(s.b, t, "table", "les_action").empty()) << "rolled back";
+        fenetre f = fenetre_texte(&titre);
+        ASSERT_NE(f, 0u);
+        EXPECT_EQ(titre, "Action Categories");
+        EXPECT_NE(dlg_libelle(f, 3).find("ORPHAN"), std::string::npos) << dlg_libelle(f, 3);
+        fen_detruire(f);
+        EXPECT_EQ(fenetre_texte(&titre), 0u) << "the log has no second window (" << titre << ")";
         simul_fermer(w);
     });
     EXPECT_TRUE(r.corps_execute);
