@@ -22,7 +22,9 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/mm.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -151,6 +153,21 @@ void vue_libelles_choisir(vue_parametres* v, uint32_t genre_nom, uint32_t genre_
     for (int i = 0; i < 7; ++i) v->libelles[i] = attribut_ou_nom(concepts[i], libelle ? libelle : "nom");
 }
 
+namespace {
+
+/* The scopes and the supervisor's state are the schema's, shared by the
+** windows of all its diagrams: another live record of the schema keeps them. */
+bool autre_fenetre_du_schema(const fen_repres* f)
+{
+    std::vector<fen_repres*> v(fen_repres_enumerer(nullptr, 0));
+    fen_repres_enumerer(v.data(), uint32_t(v.size()));
+    return std::any_of(v.begin(), v.end(), [&](const fen_repres* g) {
+        return g != f && !g->libere && g->base == f->base && !ii_est_nul(&g->repres) && g->repres.objet == f->repres.objet;
+    });
+}
+
+}  // namespace
+
 void schema_fen_nouveau(fen_repres* f)
 {
     ii racine{};
@@ -167,7 +184,8 @@ void schema_fen_nouveau(fen_repres* f)
         e.dossier_defaut = mm_copy(qor_ctx(), dossier);
         fic_set_working_dir(qor_ctx(), static_cast<const char*>(mm_ptr(qor_ctx(), e.dossier_defaut)));
     }
-    if (!ii_est_nul(&f->repres)) schema_scopes_lire(f);
+    if (ii_est_nul(&f->repres) || autre_fenetre_du_schema(f)) return;
+    schema_scopes_lire(f);
     superviseur_etat_creer(f);
 }
 
@@ -177,6 +195,7 @@ void schema_fen_nouveau(fen_repres* f)
 void schema_fen_fermer(fen_repres* f)
 {
     f->vue.presentation_chargee = 0;
+    if (ii_est_nul(&f->repres) || autre_fenetre_du_schema(f)) return;
     schema_scopes_liberer(f);
     superviseur_etat_liberer(f);
 }

@@ -6,6 +6,7 @@
 ** by default, while suspended, or for a column that derives nothing.
 */
 #include "../engine/integ_test.h"
+#include "../../diagram/diagramme_test.h"
 
 #include "modeller/behaviour/comportement.h"
 #include "modeller/diagram/diagramme.h"
@@ -129,6 +130,18 @@ TEST(Superviseur, TheWindowRecordMakesAndFreesItsStateAndScopes)
         EXPECT_NE(a, 0u);
         EXPECT_EQ(a, b) << "the states share the window's index";
         EXPECT_EQ(d.essayer([&] { bdut_detruire(d.s.b, &d.s.c.at("S.A.C1")); }), BD_ERR_VALIDATION);
+
+        /* A second diagram of the schema shares its state: opening and
+        ** closing that window neither resets nor drops it. */
+        diagramme_ajouter(d.s.b, d.s.m, 0);  /* the first is File > New's own */
+        const ii second = diagramme_ajouter(d.s.b, d.s.m, 0);
+        fen_repres* autre = fen_repres_get(&second);
+        ASSERT_NE(autre, nullptr);
+        ASSERT_NE(autre, f);
+        EXPECT_EQ(d.etat().controle, 1u);
+        fen_repres_liberer(autre);
+        ASSERT_NE(superviseur_etat_de(d.s.b, &d.s.super), nullptr);
+        EXPECT_EQ(d.etat().controle, 1u);
 
         fen_repres_liberer(f);
         EXPECT_EQ(superviseur_etat_de(d.s.b, &d.s.super), nullptr);
