@@ -235,6 +235,22 @@ TEST(RevAssistant, OnQtTheScopePageShowsTheTables)
 
 namespace {
 
+/* A target that writes extraction scripts through the test library. */
+const char* const TYP_EXTRACTION = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
+                                   "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
+                                   "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
+                                   "USER FIELD LIST = { }\n";
+
+/* Build Database Extraction File's first dialog: the target chosen in its popup. */
+void extraction_cible_choisir(fenetre f, int32_t id)
+{
+    fen_evt e;
+    e.w[0] = EV_POPUP_COMMANDE;
+    e.w[1] = 5;
+    e.w[2] = id;
+    fm_send(f, &e);
+}
+
 /* Build Database Extraction File: the target, then the database and the owners typed in; the library
 ** writes its script with the scope's condition, every owner a literal (the default owner as its expression). */
 TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
@@ -242,11 +258,7 @@ TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
     std::string script;
     std::vector<std::string> cibles_offertes;
     qor_run r = qor_lancer({}, [&] {
-        const char* const typ = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
-                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
-                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
-                                "USER FIELD LIST = { }\n";
-        essai::dossier_cibles({{"x.typ", typ}, {"lite.typ", TYP_SQLITE}}, false);
+        essai::dossier_cibles({{"x.typ", TYP_EXTRACTION}, {"lite.typ", TYP_SQLITE}}, false);
         gui_repondre_dialogue([&](fenetre f) {
             menu_h m = dlg_get_popup(f, 5);
             char t[128] = "";
@@ -255,11 +267,7 @@ TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
             menu_get_texte(m, 520, t, sizeof t);
             cibles_offertes.push_back(t);
             EXPECT_EQ(dlg_est_actif_item(f, 1), 0);
-            fen_evt e;
-            e.w[0] = EV_POPUP_COMMANDE;
-            e.w[1] = 5;
-            e.w[2] = 49;
-            fm_send(f, &e);
+            extraction_cible_choisir(f, 49);
             EXPECT_EQ(dlg_est_montre_item(f, 8), 0) << "no keyspace but for Cassandra";
             simul_presser(f, 1);
         });
@@ -293,18 +301,10 @@ TEST(RevAssistant, TheExtractionScopeDialogOpensOnTheSelectedOwnerAndShowsWhatIt
     int32_t lignes_choisies = -1, tables = -1, vues = -1, build = -1;
     std::string users = "?", genre;
     qor_run r = qor_lancer({}, [&] {
-        const char* const typ = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
-                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
-                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
-                                "USER FIELD LIST = { }\n";
         base_preparer("portee.db");
-        essai::dossier_cibles({{"x.typ", typ}, {"lite.typ", TYP_SQLITE}}, false);
+        essai::dossier_cibles({{"x.typ", TYP_EXTRACTION}, {"lite.typ", TYP_SQLITE}}, false);
         gui_repondre_dialogue([&](fenetre f) {
-            fen_evt e;
-            e.w[0] = EV_POPUP_COMMANDE;
-            e.w[1] = 5;
-            e.w[2] = 49;
-            fm_send(f, &e);
+            extraction_cible_choisir(f, 49);
             simul_presser(f, 1);
         });
         gui_repondre_dialogue([&](fenetre f) {
@@ -351,18 +351,10 @@ TEST(RevAssistant, OnQtTheExtractionScopeDialogShowsTheSelectedOwnersTables)
     std::string backend;
     qor_run r = qor_lancer({}, [&] {
         backend = gui_backend();
-        const char* const typ = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
-                                "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
-                                "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
-                                "USER FIELD LIST = { }\n";
         base_preparer("qt_portee.db");
-        essai::dossier_cibles({{"x.typ", typ}, {"lite.typ", TYP_SQLITE}}, false);
+        essai::dossier_cibles({{"x.typ", TYP_EXTRACTION}, {"lite.typ", TYP_SQLITE}}, false);
         gui_repondre_dialogue([&](fenetre f) {
-            fen_evt e;
-            e.w[0] = EV_POPUP_COMMANDE;
-            e.w[1] = 5;
-            e.w[2] = 49;
-            fm_send(f, &e);
+            extraction_cible_choisir(f, 49);
             simul_presser(f, 1);
         });
         gui_repondre_dialogue([&](fenetre f) {
@@ -447,11 +439,7 @@ TEST(RevAssistant, TheKeyspaceTypedForACassandraTargetReachesItsLibrary)
         essai::dossier_cibles({{"c.typ", typ}}, false);
         std::filesystem::remove("extraction.sql");
         gui_repondre_dialogue([&](fenetre f) {
-            fen_evt e;
-            e.w[0] = EV_POPUP_COMMANDE;
-            e.w[1] = 5;
-            e.w[2] = 116;
-            fm_send(f, &e);
+            extraction_cible_choisir(f, 116);
             montre = dlg_est_montre_item(f, 8);
             simul_saisir(f, 8, "ventes_ks");
             simul_presser(f, 1);
@@ -477,20 +465,11 @@ TEST(RevAssistant, AKeyspaceLeftWithItsCassandraTargetIsNoDatabaseName)
                                 "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
                                 "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
                                 "USER FIELD LIST = { }\n";
-        const char* const typ49 = "FILE = { TARGET ID = 49, NAME = Extraction, VERSION = 2, ROOT ID = 55, "
-                                  "DLL E = qor_essai_cible }\nFIELDS INTERNAL NUMBER = { NAME = 504, CODE = 505 }\n"
-                                  "CONCEPTS INTERNAL NUMBER = { }\nBASE TYPE LIST = { FILED FIELDS = { NAME, CODE }, int }\n"
-                                  "USER FIELD LIST = { }\n";
-        essai::dossier_cibles({{"c.typ", typ}, {"x.typ", typ49}}, false);
+        essai::dossier_cibles({{"c.typ", typ}, {"x.typ", TYP_EXTRACTION}}, false);
         gui_repondre_dialogue([&](fenetre f) {
-            fen_evt e;
-            e.w[0] = EV_POPUP_COMMANDE;
-            e.w[1] = 5;
-            e.w[2] = 116;
-            fm_send(f, &e);
+            extraction_cible_choisir(f, 116);
             simul_saisir(f, 8, "ventes_ks");
-            e.w[2] = 49;
-            fm_send(f, &e);
+            extraction_cible_choisir(f, 49);
             simul_presser(f, 1);
         });
         gui_repondre_dialogue([&](fenetre f) {

@@ -55,6 +55,15 @@ std::vector<std::string> garder(hmem liste, const std::set<std::string>& gardes)
     return noms;
 }
 
+/* The SQLite test target, connected to a fresh database of the run's folder. */
+void lite_connecter(const char* fichier = "essai.db")
+{
+    essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
+    std::string base = directe::source_sqlite(fichier);
+    std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
+    ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+}
+
 /* The reversed schema: table name -> its columns "name:domain:null" in order; "+view" marks views. */
 std::map<std::string, std::vector<std::string>> schema_lu(bd_base* b, const ii& schema)
 {
@@ -86,10 +95,7 @@ TEST(ReverseDirect, SqliteTablesKeptInTheScopeAreReadWithTheirColumns)
     std::vector<std::string> tables_vues;
     std::string proprietaire;
     qor_run r = qor_lancer({}, [&] {
-        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
-        std::string base = directe::source_sqlite();
-        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
-        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        lite_connecter();
         directe::executer({"CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)",
                            "CREATE TABLE commande (no INTEGER, client INTEGER)",
                            "CREATE TABLE \"l'autre\" (x INTEGER)",
@@ -146,10 +152,7 @@ int32_t noter_attente(bd_base*, ii*, int32_t phase, uint32_t, void*)
 TEST(ReverseDirect, TheWaitDisplayNamesTheConceptOfEachRecordRead)
 {
     qor_run r = qor_lancer({}, [&] {
-        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
-        std::string base = directe::source_sqlite("progression.db");
-        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
-        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        lite_connecter("progression.db");
         directe::executer({"CREATE TABLE client (id INTEGER NOT NULL, nom TEXT)", "CREATE TABLE commande (no INTEGER)"});
         cible_descripteur* d = rev_lib_charger(520);
         ASSERT_NE(d, nullptr);
@@ -248,10 +251,7 @@ TEST(ReverseDirect, AFailedOwnersQueryLeavesNoOwnerList)
     std::vector<std::string> noms;
     size_t messages = 0;
     qor_run r = qor_lancer({}, [&] {
-        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
-        std::string base = directe::source_sqlite();
-        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
-        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        lite_connecter();
         cible_descripteur* d = rev_lib_charger(520);
         ASSERT_NE(d, nullptr);
         d->options |= CIBLE_OPT_LIVE;
@@ -283,10 +283,7 @@ TEST(ReverseDirect, TheDatabaseALibraryChoseAtItsConnectionIsKept)
 {
     std::string choisie, courante, donnee;
     qor_run r = qor_lancer({}, [&] {
-        essai::dossier_cibles({{"lite.typ", TYP_SQLITE}}, false);
-        std::string base = directe::source_sqlite();
-        std::string chaine = "DRIVER=" + directe::pilote_odbc("libsqlite3odbc.so") + ";DATABASE=" + base;
-        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        lite_connecter();
         cible_descripteur* d = rev_lib_charger(520);
         ASSERT_NE(d, nullptr);
         d->options |= CIBLE_OPT_LIVE;
