@@ -39,6 +39,20 @@ ecran_ss ouvrir(const ii& ss)
     return p;
 }
 
+/* The component's screen opened, `nom` typed in the reference field `item` and OK pressed, its
+** questions answered with `rep`: the questions and messages it showed. */
+std::vector<std::string> nommer(const ii& ss, int32_t item, const char* nom, std::vector<int> rep = {})
+{
+    ecran_ss p = ouvrir(ss);
+    if (!p.f) return {"<no screen>"};
+    simul_saisir(p.f, item, nom);
+    reponses r(std::move(rep));
+    simul_presser(p.f, I_OK);
+    std::vector<std::string> vus = r.vus();
+    ecran_liberer(p.h);
+    return vus;
+}
+
 ii lie(bd_base* b, const ii& ss, const char* lien)
 {
     ii x{};
@@ -136,26 +150,12 @@ TEST(ComponentScreen, TypingAnExistingStructureAsksBeforeTheOwnComponentsAreLost
         }
         const std::string perte = "The composition of this substructure will be lost. Do you still want to pursue this action?";
         {
-            ecran_ss p = ouvrir(home);
-            ASSERT_NE(p.f, 0);
-            simul_saisir(p.f, I_STRUCTURE, "address");
-            reponses r({REP_NON});
-            simul_presser(p.f, I_OK);
-            EXPECT_EQ(r.vus(), std::vector<std::string>{perte});
+            EXPECT_EQ(nommer(home, I_STRUCTURE, "address", {REP_NON}), std::vector<std::string>{perte});
             ii x = lie(b, home, "le_structure");
             EXPECT_TRUE(ii_est_nul(&x));
             EXPECT_EQ(fils(b, noeud_de(b, home)).size(), 2u);
-            ecran_liberer(p.h);
         }
-        {
-            ecran_ss p = ouvrir(home);
-            ASSERT_NE(p.f, 0);
-            simul_saisir(p.f, I_STRUCTURE, "address");
-            reponses r({REP_OUI});
-            simul_presser(p.f, I_OK);
-            EXPECT_EQ(r.vus(), std::vector<std::string>{perte});
-            ecran_liberer(p.h);
-        }
+        EXPECT_EQ(nommer(home, I_STRUCTURE, "address", {REP_OUI}), std::vector<std::string>{perte});
         ii x = lie(b, home, "le_structure");
         EXPECT_TRUE(st::egaux(x, adresse));
         EXPECT_TRUE(fils(b, noeud_de(b, home)).empty());
@@ -183,15 +183,7 @@ TEST(ComponentScreen, TypingAnExistingStructureAsksBeforeTheOwnComponentsAreLost
             autre = structure(b, m, "OTHER");
             g.fin();
         }
-        {
-            ecran_ss p = ouvrir(home);
-            ASSERT_NE(p.f, 0);
-            simul_saisir(p.f, I_STRUCTURE, "OTHER");
-            reponses r;
-            simul_presser(p.f, I_OK);
-            EXPECT_TRUE(r.vus().empty());
-            ecran_liberer(p.h);
-        }
+        EXPECT_TRUE(nommer(home, I_STRUCTURE, "OTHER").empty());
         x = lie(b, home, "le_structure");
         EXPECT_TRUE(st::egaux(x, autre));
         EXPECT_EQ(texte(b, adresse, "structure", "nom"), "ADDRESS");
@@ -219,28 +211,14 @@ TEST(ComponentScreen, TypingANewNameMakesItAndMovesTheOwnComponentsIntoIt)
             texte_poser(b, total, "sous_struct", "notice", "all in");
             g.fin();
         }
-        {
-            ecran_ss p = ouvrir(home);
-            ASSERT_NE(p.f, 0);
-            simul_saisir(p.f, I_STRUCTURE, "NEWS");
-            reponses r;
-            simul_presser(p.f, I_OK);
-            EXPECT_TRUE(r.vus().empty());
-            ecran_liberer(p.h);
-        }
+        EXPECT_TRUE(nommer(home, I_STRUCTURE, "NEWS").empty());
         ii news = lie(b, home, "le_structure");
         ASSERT_FALSE(ii_est_nul(&news));
         EXPECT_EQ(texte(b, news, "structure", "nom"), "NEWS");
         EXPECT_EQ(texte(b, news, "structure", "notice"), "where to");
         EXPECT_EQ(fils(b, racine(b, news)), (std::vector<std::string>{"A:10", "B:20"}));
         EXPECT_TRUE(fils(b, noeud_de(b, home)).empty());
-        {
-            ecran_ss p = ouvrir(total);
-            ASSERT_NE(p.f, 0);
-            simul_saisir(p.f, I_ITEM, "AMOUNT");
-            simul_presser(p.f, I_OK);
-            ecran_liberer(p.h);
-        }
+        nommer(total, I_ITEM, "AMOUNT");
         ii item = lie(b, total, "le_item_commun");
         ASSERT_FALSE(ii_est_nul(&item));
         EXPECT_EQ(texte(b, item, "item_commun", "nom"), "AMOUNT");
@@ -267,11 +245,7 @@ TEST(ComponentScreen, EmptyingTheStructureNameCopiesItsComposition)
             sous_struct_lier_structure(b, &home, &adresse, 0);
             g.fin();
         }
-        ecran_ss p = ouvrir(home);
-        ASSERT_NE(p.f, 0);
-        simul_saisir(p.f, I_STRUCTURE, "");
-        simul_presser(p.f, I_OK);
-        ecran_liberer(p.h);
+        nommer(home, I_STRUCTURE, "");
         ii x = lie(b, home, "le_structure");
         EXPECT_TRUE(ii_est_nul(&x));
         EXPECT_EQ(fils(b, noeud_de(b, home)), (std::vector<std::string>{"STREET:10", "CITY:20"}));
