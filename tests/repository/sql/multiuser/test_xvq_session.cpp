@@ -130,20 +130,26 @@ TEST_F(Session, TempsEtClesAuDelaDe2038)
         xvq_contexte* c = session();
         ASSERT_NE(c, nullptr);
         vus.mortes.clear();
+        /* The sessions' clocks go on from `maintenant` with the real one: a slow run may cross a
+        ** second or more between setting them and reading what they wrote. */
+        const uint64_t debut = sys_get_milliseconds() / 1000;
+        auto pres = [&](uint32_t lu, uint32_t attendu) {
+            const uint32_t ecoule = uint32_t(sys_get_milliseconds() / 1000 - debut);
+            EXPECT_GE(lu, attendu);
+            EXPECT_LE(lu, attendu + ecoule);
+        };
         for (xvq_contexte* s : {a, b}) regler(s, maintenant);
         regler(c, maintenant - 1000);   /* C stopped living 1000 s ago */
         for (xvq_contexte* s : {a, b, c}) vivre(s);
-        EXPECT_EQ(uint32_t(valeur(a, "SELECT zDateAlive FROM zConnect WHERE zUid = " + std::to_string(uid(b)))),
-                  maintenant)
-            << "read back as written";
+        pres(uint32_t(valeur(a, "SELECT zDateAlive FROM zConnect WHERE zUid = " + std::to_string(uid(b)))), maintenant);
         sql(a, "UPDATE zControl SET zTimeClean = 0");
         db_xvq_ctrl_debut(a);
         db_xvq_ctrl_fin(a, 1);
         ASSERT_EQ(vus.mortes.size(), 1u) << "B lives, C is dead";
         EXPECT_EQ(vus.mortes[0][0], uid(c));
-        EXPECT_EQ(vus.mortes[0][2], 1000u);
+        pres(vus.mortes[0][2], 1000u);
         EXPECT_EQ(valeur(a, "SELECT COUNT(*) FROM zConnect WHERE zUid = " + std::to_string(uid(b))), 1);
-        EXPECT_EQ(uint32_t(valeur(a, "SELECT zTimeClean FROM zControl")), maintenant);
+        pres(uint32_t(valeur(a, "SELECT zTimeClean FROM zControl")), maintenant);
     }
     /* The interval is measured from a zTimeClean read back past 2^31. */
     xvq_contexte* d = session();
