@@ -210,13 +210,6 @@ void triggers_et_validation(bd_base* base)
     }
 }
 
-/* The storage of a shared database with its session, or null. */
-xvq_contexte* partage_de(bd_base* base)
-{
-    xvq_contexte* s = base->partage && base->racine ? xvq_de(base->racine) : nullptr;
-    return s && s->etat && s->etat->base ? s : nullptr;
-}
-
 /* The project and top model the storage's commit made, entered in the chunk table now that
 ** the commit is in: this session holds them as it holds a chunk it loaded (locks, uses, the
 ** others' changes applied to them).  A model whose project has no entry has none either. */
@@ -238,7 +231,7 @@ void valider(bd_base* base)
     /* A chunk use that the storage could not record during the transaction (its control
     ** transaction rolled back): the commit would leave this session unaware of the others'
     ** changes to it, so the transaction fails as a serialization failure. */
-    xvq_contexte* s = partage_de(base);
+    xvq_contexte* s = bd_partage_session(base);
     if (s && (s->etat->base->flags & XSF_CTRL_ROLLBACK)) db_rdbms_erreur(s, RDBMS_ERR_SERIALISATION);
 
     base->trans_etat = BD_ETAT_COMMIT;
@@ -357,7 +350,7 @@ void bd_log_fin2(bd_base* base, uint32_t garder_ouvert)
         } catch (const erreur_qor& e) {
             echouer(base);
             /* The storage's retryable failure reaches the caller as the repository's own code. */
-            if (xvq_contexte* s = partage_de(base); s && xvq_est_erreur(s, e, RDBMS_ERR_SERIALISATION))
+            if (xvq_contexte* s = bd_partage_session(base); s && xvq_est_erreur(s, e, RDBMS_ERR_SERIALISATION))
                 raise_erreur_avec_msg(ctx, BDVQ_ERR_INTERBLOCAGE);
             throw;
         }

@@ -119,6 +119,12 @@ void bd_trig_attr_oublier(contexte_module* ctx, const meta_attr* a);
 
 /* ---- chunks (bd_chunk.cpp) ---- */
 
+/* The multi-user storage of a shared database, or null (bd_log_notifier.cpp);
+** bd_partage_session only while its session is open (its state and record). */
+struct xvq_contexte;
+xvq_contexte* bd_partage(bd_base* base);
+xvq_contexte* bd_partage_session(bd_base* base);
+
 /* 1 when the chunk is a project (else a model). */
 bool bd_chunk_est_projet(bd_base* base, db_objet chunk);
 /* A model's project, read now (0 none). */

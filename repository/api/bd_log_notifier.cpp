@@ -9,6 +9,7 @@
 ** is applied, 42 for a lock.  Its statements' waits show the SQL wait cursor.
 **
 ** Interface (bd.h):  bd_log_fin_notifier, bd_chunk_lock_notifier, bd_partage_rappels_poser
+** Interface (bd_log_int.h):  bd_partage, bd_partage_session
 ** Calls:  the multi-user storage (its context and callback record, the chunks' keys),
 **         vq (the chunk table), dirty sets, traps, bd_log (a transaction of its own)
 */
@@ -87,9 +88,20 @@ void bd_chunk_lock_notifier(rdbms_contexte* s, uint32_t cle)
     }
 }
 
+xvq_contexte* bd_partage(bd_base* base)
+{
+    return base && base->partage && base->racine ? xvq_de(base->racine) : nullptr;
+}
+
+xvq_contexte* bd_partage_session(bd_base* base)
+{
+    xvq_contexte* s = bd_partage(base);
+    return s && s->etat && s->etat->base ? s : nullptr;
+}
+
 void bd_partage_rappels_poser(bd_base* base)
 {
-    xvq_contexte* s = base && base->partage && base->racine ? xvq_de(base->racine) : nullptr;
+    xvq_contexte* s = bd_partage(base);
     if (!s) return;
     s->attente = &bd_wait_sql_moteur;
     s->attente_arg = 0;

@@ -28,8 +28,8 @@ namespace {
 ** step is out of the history by then. */
 int32_t refus_verrou(bd_base* base, const std::vector<db_objet>& chunks)
 {
-    xvq_contexte* s = base->partage && base->racine ? xvq_de(base->racine) : nullptr;
-    if (!s || !s->etat || !s->etat->base || !s->etat->base->uid) return 0;
+    xvq_contexte* s = bd_partage_session(base);
+    if (!s || !s->etat->base->uid) return 0;
     for (db_objet chunk : chunks) {
         uint32_t cle = xvq_chunk_cle(s, chunk);
         if (cle == 1) continue;

@@ -46,8 +46,7 @@ void ph_bd_log_rollback(bd_base* base)
     db_contexte* a_annuler = base->trans_etat == BD_ETAT_ECHEC && base->trans_echec ? base->trans_echec : base->bd;
     /* A chunk use the storage lost belonged to the work now given up: the next transaction
     ** may commit. */
-    if (xvq_contexte* s = base->partage && base->racine ? xvq_de(base->racine) : nullptr; s && s->etat && s->etat->base)
-        s->etat->base->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
+    if (xvq_contexte* s = bd_partage_session(base)) s->etat->base->flags &= uint16_t(~XSF_CTRL_ROLLBACK);
     bd_log_annuler_niveaux(base, a_annuler);
     base->trans_etat = BD_ETAT_AUCUNE;
     base->trans_rejeu = 0;
@@ -64,7 +63,7 @@ void ph_bd_log_rollback(bd_base* base)
 
 uint32_t bd_log_refresh_partage(bd_base* base)
 {
-    xvq_contexte* s = base && base->partage && base->racine ? xvq_de(base->racine) : nullptr;
+    xvq_contexte* s = bd_partage(base);
     if (!s) return 0;
     uint32_t applique = 0;
     for (;;) {
