@@ -9,21 +9,28 @@
 ** output holds exactly the records and fields the live reverse reads.
 ** Both dialects cut a long text into 64-character pieces with "[a,b]".
 **
+** A library that writes its scripts as files of one folder asks for the
+** folder once and writes each file whole (SQL Server, Sybase, Oracle).
+**
 ** Generated check names are "VQ", four capital letters counting in base
 ** 26 from AAAA, and the domain's coded name.
 **
-** Interface (cible_rev.h):     cible_script_extraction
+** Interface (cible_rev.h):     cible_script_extraction, cible_scripts_ecrire
 ** Interface (cible_commun.h):  cible_lettres_check, cible_numero_check
 */
 #include "targets/common/cible_commun.h"
 #include "targets/common/cible_rev.h"
 
+#include "platform/base/es.h"
+#include "platform/base/fic.h"
+#include "platform/base/mm.h"
 #include "platform/base/str_dyn.h"
 #include "repository/api/rev.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 std::string cible_script_extraction(cible_descripteur* d, const void* const* requetes)
 {
@@ -79,6 +86,31 @@ std::string cible_script_extraction(cible_descripteur* d, const void* const* req
         if (garder) script += s + ";\n";
     }
     return script;
+}
+
+void cible_scripts_ecrire(cible_descripteur* d, uint32_t liste_fichiers, size_t nb, const std::function<const char*(size_t)>& nom,
+                          const std::function<void(es_flux*, size_t)>& ecrire)
+{
+    if (!nb) return;
+    contexte_module* ctx = d->ctx;
+    fic_attr* types = fic_charger_attr2(ctx, nullptr, liste_fichiers);
+    hmem ref = 0;
+    int choisi = fic_dlg_sauver2(ctx, nullptr, &ref, "Extract scripts folder", nom(0), types, nullptr);
+    fic_liberer_attr(ctx, types);
+    if (!choisi || !ref) return;
+    std::filesystem::path dossier = std::filesystem::path(fic_nom(ctx, ref)).parent_path();
+    mm_decr_refc(ctx, ref);
+    for (size_t i = 0; i < nb; i++) {
+        es_flux flux{};
+        if (es_ouvrir2(ctx, nullptr, &flux, ES_FICHIER, 0, (dossier / nom(i)).string().c_str(), nullptr) != 0) return;
+        try {
+            ecrire(&flux, i);
+        } catch (...) {
+            es_abandonner(ctx, &flux);
+            throw;
+        }
+        if (es_fermer2(ctx, &flux) == ES_ECHEC) return;
+    }
 }
 
 std::string cible_lettres_check(int64_t n)

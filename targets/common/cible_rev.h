@@ -8,7 +8,7 @@
 ** its own lengths and flags, and keeps its records.
 **
 ** Interface:  cible_table_rev, cible_constructeur_rev, cible_fn, cible_rev_remplir, cible_champ_indice,
-**             cible_script_extraction
+**             cible_script_extraction, cible_scripts_ecrire
 */
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "targets/common/cible.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,3 +66,11 @@ int32_t cible_champ_indice(const cible_enreg_rev& e, const char* nom);
 ** column's title, make an extraction file's body; the host's expander writes
 ** the scope markers and may leave a query out. */
 std::string cible_script_extraction(cible_descripteur* d, const void* const* requetes);
+
+/* Asks for the folder of a library's extraction scripts (the first file's name proposed, the file
+** types of the library's list `liste_fichiers`) and writes there the `nb` files, file i named
+** nom(i) and written by ecrire(flux, i).  Each is put in place only once whole; the first that
+** cannot be opened or closed ends the writing, those written stay. */
+struct es_flux;
+void cible_scripts_ecrire(cible_descripteur* d, uint32_t liste_fichiers, size_t nb, const std::function<const char*(size_t)>& nom,
+                          const std::function<void(es_flux*, size_t)>& ecrire);

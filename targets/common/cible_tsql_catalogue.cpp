@@ -16,16 +16,14 @@
 ** Interface (cible_tsql.h):  cible_tsql_colonnes_index, cible_tsql_avec_membres, cible_tsql_membres_cle,
 **                            cible_tsql_requetes, cible_tsql_alerter, cible_tsql_info, cible_tsql_script_ecrire,
 **                            cible_tsql_scripts_generer
-** Calls:  sql_get_info, sys_get_str_ind2, dlg_alerte2, fic_dlg_sauver2, es_ouvrir2
+** Calls:  sql_get_info, sys_get_str_ind2, dlg_alerte2, cible_scripts_ecrire
 */
 #include "targets/common/cible_tsql.h"
 
 #include "platform/base/env_reglages.h"
 #include "platform/base/erreur.h"
 #include "platform/base/es.h"
-#include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
-#include "platform/base/mm.h"
 #include "platform/base/str.h"
 #include "platform/base/sys_str.h"
 #include "repository/api/rev.h"
@@ -194,25 +192,7 @@ int cible_tsql_script_ecrire(cible_descripteur* d, es_flux* flux, int32_t dbms_i
 void cible_tsql_scripts_generer(cible_descripteur* d, uint32_t liste_fichiers, const cible_tsql_script* fichiers,
                                 size_t nb, int (*ecrire)(cible_descripteur*, es_flux*, int32_t))
 {
-    if (!nb) return;
-    contexte_module* ctx = d->ctx;
-    fic_attr* types = fic_charger_attr2(ctx, nullptr, liste_fichiers);
-    hmem ref = 0;
-    int choisi = fic_dlg_sauver2(ctx, nullptr, &ref, "Extract scripts folder", fichiers[0].nom, types, nullptr);
-    fic_liberer_attr(ctx, types);
-    if (!choisi) return;
-    std::string chemin = fic_nom(ctx, ref);
-    mm_decr_refc(ctx, ref);
-    std::string dossier = chemin.substr(0, chemin.find_last_of('/') == std::string::npos ? 0 : chemin.find_last_of('/') + 1);
-    for (size_t i = 0; i < nb; i++) {
-        es_flux flux{};
-        if (es_ouvrir2(ctx, nullptr, &flux, ES_FICHIER, 0, (dossier + fichiers[i].nom).c_str(), nullptr) != 0) return;
-        try {
-            ecrire(d, &flux, fichiers[i].dbms_id);
-        } catch (...) {
-            es_abandonner(ctx, &flux);
-            throw;
-        }
-        if (es_fermer2(ctx, &flux) == ES_ECHEC) return;
-    }
+    cible_scripts_ecrire(
+        d, liste_fichiers, nb, [&](size_t i) { return fichiers[i].nom; },
+        [&](es_flux* flux, size_t i) { ecrire(d, flux, fichiers[i].dbms_id); });
 }

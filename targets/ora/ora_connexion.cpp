@@ -12,20 +12,19 @@
 ** rows come out as bare lines, and selects the seven header lines.
 **
 ** Interface (ora_int.h):  ora_connect, ora_extract_vers, ora_gen_extract_script
-** Calls:  the SQL call layer's statement table (rev_sql_appels), dlg_alerte2, fic_dlg_sauver2, es_ouvrir2
+** Calls:  the SQL call layer's statement table (rev_sql_appels), dlg_alerte2, cible_scripts_ecrire
 */
 #include "targets/ora/ora_int.h"
 
 #include "platform/base/env_reglages.h"
 #include "platform/base/es.h"
-#include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
-#include "platform/base/mm.h"
 #include "platform/base/sys_str.h"
 #include "repository/api/rev_source_sql.h"
+#include "targets/common/cible_rev.h"
 
 #include <cstring>
-#include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -149,26 +148,11 @@ int32_t ora_extract_vers(cible_descripteur* d)
 
 void ora_gen_extract_script(cible_descripteur* d)
 {
-    contexte_module* ctx = d->ctx;
-    fic_attr* types = fic_charger_attr2(ctx, nullptr, ATTR_FICHIERS);
-    hmem ref = 0;
-    int choisi = fic_dlg_sauver2(ctx, nullptr, &ref, "Extract scripts folder", FICHIERS[0].nom, types, nullptr);
-    fic_liberer_attr(ctx, types);
-    if (!choisi || !ref) return;
-    std::filesystem::path dossier = std::filesystem::path(fic_nom(ctx, ref)).parent_path();
-    mm_decr_refc(ctx, ref);
-    for (const fichier_script& f : FICHIERS) {
-        /* The first file that cannot be written ends the writing; those written stay.  A script
-        ** is put in place only once whole, so a failed write leaves the previous one. */
-        es_flux flux{};
-        if (es_ouvrir2(ctx, nullptr, &flux, ES_FICHIER, 0, (dossier / f.nom).string().c_str(), nullptr) != 0) return;
-        try {
+    cible_scripts_ecrire(
+        d, ATTR_FICHIERS, std::size(FICHIERS), [](size_t i) { return FICHIERS[i].nom; },
+        [&](es_flux* flux, size_t i) {
+            const fichier_script& f = FICHIERS[i];
             std::string texte = preambule(d, f.version) + ora_script_extraction(d, f.version, f.famille) + "EXIT\n";
-            es_ecrire_str(ctx, &flux, texte.c_str());
-        } catch (...) {
-            es_abandonner(ctx, &flux);
-            throw;
-        }
-        if (es_fermer2(ctx, &flux) == ES_ECHEC) return;
-    }
+            es_ecrire_str(d->ctx, flux, texte.c_str());
+        });
 }
