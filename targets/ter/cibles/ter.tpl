@@ -60,8 +60,10 @@ defaut_col      USERFN ter_get_col_default PREF=" " IF=gen_def_val;
 nullite         ATTR null_poss DOM=d_nullite;
 d_nullite       IDOM (0, " $k_not_null;") (DEFAULT, "") (NULL, "");
 // A domain's range becomes a named check of its column: the name is made only for a column that has one.
-check_col       USERFN target_get_min_max_val PREF=" $k_constraint; $nom_check; $k_check; (" SUF=")" IF=gen_check;
-nom_check       USERFN ter_get_dom_check_name;
+// The column's name in the range and the domain's coded name in the check's name are identifiers too.
+check_col       USERFN target_quote_range PREF=" $k_constraint; $nom_check; $k_check; (" SUF=")" IF=gen_check;
+nom_check_brut  USERFN ter_get_dom_check_name;
+nom_check       USERFN target_quote_ident PARM="$nom_check_brut;";
 
 // Keys inside CREATE TABLE, unless a unique index of the schema already covers them.
 contraintes_table GROUP (cles_table, checks_table) SEP=",$n;";

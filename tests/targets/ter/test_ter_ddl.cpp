@@ -145,4 +145,31 @@ TEST(TerDdl, TheDescriptorCarriesTheVocabularyAndTheConditions)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A domain's range on a column whose name must be delimited, and a domain whose coded name holds
+** a blank and a quote: the column in the range and the generated check name are delimited as the
+** column itself is, so each stays one name of the statement. */
+TEST(TerDdl, TheRangeCheckOfAColumnDelimitsTheColumnAndTheGeneratedName)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_teradata();
+        essai::modele m = essai::modele_creer(ID_13);
+        domaine(m, "QTE DOM", "INTEGER", "1", "9");
+        domaine(m, "D'NOTE", "SMALLINT", "0");
+        ii t = m.table("T");
+        m.colonne(t, "LA QTE", "QTE DOM", -1, false);
+        m.colonne(t, "NOTE", "D'NOTE");
+        std::string script = essai::script_ddl(m.b, m.schema, [](cible_descripteur* d) {
+            d->options &= ~(CIBLE_OPT_ENTETES | CIBLE_OPT_COMMENTAIRES | CIBLE_OPT_DETRUIRE);
+            d->options |= CIBLE_OPT_CREER;
+        });
+        EXPECT_NE(script.find("CREATE TABLE T (\n"
+                              "    \"LA QTE\" INTEGER NOT NULL CONSTRAINT \"VQAAAAQTE DOM\" CHECK (\"LA QTE\" BETWEEN 1 AND 9),\n"
+                              "    NOTE SMALLINT CONSTRAINT \"VQAAABD'NOTE\" CHECK (NOTE >= 0)\n);\n"),
+                  std::string::npos)
+            << script;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 }  // namespace
