@@ -24,11 +24,11 @@
 
 #include "platform/base/erreur.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 #include "platform/base/sys_str.h"
 #include "repository/api/ii_membres.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace itg {
@@ -347,14 +347,11 @@ void lier(bd_base* base, const ii& o, const meta_attr* a, const ii& cible)
     bdut_modifier(base, &o, a, &v);
 }
 
+/* Accented letters fold too: "État" and "ÉTAT" are one name to Link by
+** Name and to the physical mode. */
 int comparer_sans_casse(const std::string& a, const std::string& b)
 {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return str_compare(qor_ctx(), a.c_str(), b.c_str(), STR_SANS_CASSE, 0);
 }
 
 bool egaux_sans_casse(const std::string& a, const std::string& b) { return comparer_sans_casse(a, b) == 0; }

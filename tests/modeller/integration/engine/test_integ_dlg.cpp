@@ -55,6 +55,29 @@ TEST(IntegrationDialog, LinkByNamePairsTablesAndTheirColumns)
     });
 }
 
+/* Names that differ only by the case of accented letters are one name. */
+TEST(IntegrationDialog, LinkByNameFoldsAccentedCapitals)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "ÉTAT", {"NUMÉRO", "B"});
+        s.table('U', "état", {"numéro", "b", "X"});
+        integ_requete r = s.requete();
+        int32_t apres = -1;
+        gui_repondre_dialogue([&](fenetre dlg) {
+            simul_presser(dlg, B_PAR_NOM);
+            apres = liste_get_nb(dlg, L_PAIRES);
+            simul_presser(dlg, 1);
+        });
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        EXPECT_EQ(apres, 1);
+        EXPECT_EQ(s.tables('S'), (std::vector<std::string>{"état(numéro,b,X)"})) << rapport;
+        EXPECT_EQ(suivre(s.b, s.t.at("U.état"), "table", "le_table_su").objet, s.t.at("S.ÉTAT").objet);
+        EXPECT_EQ(suivre(s.b, s.c.at("U.état.numéro"), "colonne", "le_colonne_su").objet, s.c.at("S.ÉTAT.NUMÉRO").objet);
+    });
+}
+
 TEST(IntegrationDialog, UnlinkSplitsAPairAndNoneLeavesALineAlone)
 {
     lancer([&] {
