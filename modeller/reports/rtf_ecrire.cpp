@@ -21,9 +21,13 @@
 #include "platform/base/mm.h"
 #include "platform/base/str.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
+
+/* The longest Unicode escape: a surrogate pair, each half "\u-NNNNN?". */
+constexpr size_t UNICODE_MAX = 24;
 
 void brut(rtf_ecrivain* e, const char* texte, size_t n)
 {
@@ -46,6 +50,35 @@ const char* remplacement(uint8_t octet)
     case 160: return rtf_sans_car_nommes ? nullptr : "\\~";
     default: return nullptr;
     }
+}
+
+/* A character of several bytes, one well-formed UTF-8 sequence, written as
+** RTF's Unicode escape: "\uN" with N a signed 16-bit number (two escapes, a
+** surrogate pair, above U+FFFF), each followed by the one character a reader
+** without Unicode shows instead: the ANSI byte of a Latin-1 letter, else
+** "?".  Its bytes escaped one by one would read as ANSI characters, two or
+** three for one letter.  Answers the length written to `sortie` (at most
+** 24 bytes). */
+size_t unicode_echapper(const char* p, size_t n, char* sortie)
+{
+    const auto* u = reinterpret_cast<const uint8_t*>(p);
+    uint32_t code = n == 2   ? (uint32_t(u[0] & 0x1F) << 6) | (u[1] & 0x3F)
+                    : n == 3 ? (uint32_t(u[0] & 0x0F) << 12) | (uint32_t(u[1] & 0x3F) << 6) | (u[2] & 0x3F)
+                             : (uint32_t(u[0] & 0x07) << 18) | (uint32_t(u[1] & 0x3F) << 12) |
+                                   (uint32_t(u[2] & 0x3F) << 6) | (u[3] & 0x3F);
+    auto un = [](char* q, uint32_t unite, uint32_t remplacant) {
+        int32_t signe = unite > 0x7FFF ? int32_t(unite) - 0x10000 : int32_t(unite);
+        int l = std::snprintf(q, 12, "\\u%d", int(signe));
+        if (remplacant >= 0xA0 && remplacant <= 0xFF)
+            l += std::snprintf(q + l, 5, "\\'%02x", unsigned(remplacant));
+        else
+            q[l++] = '?';
+        return size_t(l);
+    };
+    if (code <= 0xFFFF) return un(sortie, code, code);
+    code -= 0x10000;
+    size_t l = un(sortie, 0xD800 + (code >> 10), 0);
+    return l + un(sortie + l, 0xDC00 + (code & 0x3FF), 0);
 }
 
 /* The frame's borders of cell i of n, in their order, as {side, style}. */
@@ -161,8 +194,12 @@ void rtf_texte_ecrire(rtf_ecrivain* e, const char* texte)
             croissance += int64_t(std::strlen(r));
             croissance -= 1;
             a_echapper = true;
+        } else if (suivant - p > 1) {
+            char u[UNICODE_MAX];
+            croissance += int64_t(unicode_echapper(p, size_t(suivant - p), u)) - (suivant - p);
+            a_echapper = true;
         } else if (uint8_t(*p) >= 128) {
-            croissance += 3 * int64_t(suivant - p);
+            croissance += 3;
             a_echapper = true;
         }
         p = suivant;
@@ -188,16 +225,20 @@ void rtf_texte_ecrire(rtf_ecrivain* e, const char* texte)
             size_t n = std::strlen(r);
             std::memcpy(q, r, n);
             q += n;
+        } else if (suivant - p > 1) {
+            char u[UNICODE_MAX];
+            size_t n = unicode_echapper(p, size_t(suivant - p), u);
+            std::memcpy(q, u, n);
+            q += n;
         } else if (uint8_t(*p) < 128) {
             *q++ = *p;
         } else {
-            for (const char* o = p; o < suivant; ++o) {
-                uint8_t b = uint8_t(*o);
-                *q++ = '\\';
-                *q++ = '\'';
-                *q++ = hex[b >> 4];
-                *q++ = hex[b & 15];
-            }
+            /* A byte that starts no UTF-8 character stands for itself, as ANSI. */
+            uint8_t b = uint8_t(*p);
+            *q++ = '\\';
+            *q++ = '\'';
+            *q++ = hex[b >> 4];
+            *q++ = hex[b & 15];
         }
         p = suivant;
     }

@@ -28,7 +28,15 @@ TEST(Rtf, TextsAreEscapedByTheirFirstByte)
             {"\\\r", "\\\\"},
             {"x\r\ny", "x\\par y"},
             {"\xe9t\xe9", "\\'e9t\\'e9"},                 /* a lone byte above 127 */
-            {"\xc3\xa9t\xc3\xa9", "\\'c3\\'a9t\\'c3\\'a9"}, /* one character, two escapes */
+            {"\xc3t", "\\'c3t"},                           /* a character cut short */
+            /* A UTF-8 character is one Unicode escape, signed 16-bit, with the
+            ** ANSI byte of a Latin-1 letter or "?" for readers without Unicode. */
+            {"\xc3\xa9t\xc3\xa9", "\\u233\\'e9t\\u233\\'e9"},
+            {"a\xc2\xa0" "b", "a\\u160\\'a0b"},
+            {"\xe2\x82\xac 5", "\\u8364? 5"},
+            {"\xe6\x97\xa5{", "\\u26085?\\{"},
+            {"\xef\xbc\x81", "\\u-255?"},
+            {"\xf0\x9f\x98\x80!", "\\u-10179?\\u-8704?!"},     /* above U+FFFF: a surrogate pair */
             {"\x95 item", "\\bullet  item"},
             {"a\xa0" "b", "a\\~b"},
         };
