@@ -27,6 +27,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/fic.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 #include "repository/store/meta_image.h"
 
 #include <algorithm>
@@ -631,19 +632,24 @@ std::vector<std::string> rapport_texte_couper(const std::string& texte, uint32_t
             lignes.push_back(morceau);
         } else {
             do {
-                if (morceau.size() <= largeur) {
+                /* The width counts characters, and a cut never splits one: the
+                ** limit is where the character past the width starts. */
+                size_t limite = 0;
+                for (uint32_t n = 0; n < largeur && limite < morceau.size(); ++n)
+                    limite = size_t(str_next(ctx(), morceau.c_str() + limite) - morceau.c_str());
+                if (limite >= morceau.size()) {
                     lignes.push_back(morceau);
                     break;
                 }
                 /* Break after the last blank before the limit, or after a run of
                 ** blanks the limit falls on; a word longer than a line is cut. */
                 size_t coupe;
-                if (morceau[largeur] == ' ') {
-                    coupe = largeur;
+                if (morceau[limite] == ' ') {
+                    coupe = limite;
                     while (coupe < morceau.size() && morceau[coupe] == ' ') ++coupe;
                 } else {
-                    size_t blanc = morceau.rfind(' ', largeur - 1);
-                    coupe = blanc == std::string::npos || blanc == 0 ? largeur : blanc + 1;
+                    size_t blanc = morceau.rfind(' ', limite - 1);
+                    coupe = blanc == std::string::npos || blanc == 0 ? limite : blanc + 1;
                 }
                 lignes.push_back(morceau.substr(0, coupe));
                 morceau.erase(0, coupe);

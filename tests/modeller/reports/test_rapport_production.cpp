@@ -79,7 +79,7 @@ TEST(RapportProduction, AnRtfReportIsOneDocumentWithOnePageBreakBetweenConcepts)
 {
     std::string rtf;
     qor_run r = lancer([&] {
-        fixture x("say {hi}");
+        fixture x("say {hi} caf\xc3\xa9");
         seulement(entree(x.p, "table"), {"nom", "notice"});
         seulement(entree(x.p, "colonne"), {"nom"});
         entree(x.p, "table").options &= ~uint32_t(RC_NOUVELLE_PAGE);
@@ -93,7 +93,7 @@ TEST(RapportProduction, AnRtfReportIsOneDocumentWithOnePageBreakBetweenConcepts)
     EXPECT_NE(rtf.find("Value Row"), std::string::npos);
     EXPECT_LT(rtf.find("\\sectd"), rtf.find("Table"));
     EXPECT_EQ(rtf.substr(rtf.size() - 6), "\\sect}");
-    EXPECT_NE(rtf.find("say \\{hi\\}"), std::string::npos) << "values are escaped";
+    EXPECT_NE(rtf.find("say \\{hi\\} caf\\u233\\'e9"), std::string::npos) << "values are escaped";
     EXPECT_EQ(compter(rtf, "\\page"), 1u) << "the two concepts, one break, none before the first";
     EXPECT_NE(rtf.find("name\\tab :\\tab T1"), std::string::npos) << rtf;
 }
@@ -156,6 +156,11 @@ TEST(RapportProduction, AListPrintsItsElementsInTheirSequenceUnderItsHeading)
 
 TEST(RapportProduction, LongCommentsAreCutAtTheLineWidth)
 {
+    auto e = [](size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) t += "\xc3\xa9";
+        return t;
+    };
     struct cas {
         std::string notice;
         int coupures;
@@ -167,6 +172,9 @@ TEST(RapportProduction, LongCommentsAreCutAtTheLineWidth)
         {std::string(78, 'a') + " " + std::string(10, 'b'), 1,
          "comment\t:\t" + std::string(78, 'a') + " \n\t\t" + std::string(10, 'b') + "\n"},
         {"one\ntwo", 0, "comment\t:\tone\n\t\ttwo\n"},
+        /* The width counts characters, not the bytes of their UTF-8 form. */
+        {e(200), 1, "comment\t:\t" + e(80) + "\n\t\t" + e(80) + "\n\t\t" + e(40) + "\n"},
+        {e(78) + " " + e(10), 1, "comment\t:\t" + e(78) + " \n\t\t" + e(10) + "\n"},
     };
     for (const cas& c : cas_) {
         std::string texte;
