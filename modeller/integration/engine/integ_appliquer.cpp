@@ -420,24 +420,48 @@ vecteurs sous_paires(uint32_t l, uint32_t proprio, const ii& proprio_s, const ii
     std::vector<ii> ms = membres(e.base_s, proprio_s, inverse), md;
     if (!ii_est_nul(&proprio_d)) md = membres(e.base_d, proprio_d, inverse);
     std::vector<bool> pris(md.size(), false);
-    for (const ii& x : ms) {
-        integ_paire p;
-        p.source = x.objet;
-        p.nom_source = designation(l, e.base_s, x);
-        db_objet second = lg.proprio2 ? cible_traduite(lg.proprio2, suivre(e.base_s, x, lg.proprio2)).objet : 0;
+    /* A derivation link goes from side A to side B, or is kept as B's time stamp across trees. */
+    auto derive_de = [&](const ii& x, const ii& y) {
+        if (!lg.derive) return false;
+        bool a_source = a_est_source();
+        bd_base* ba = a_source ? e.base_s : e.base_d;
+        bd_base* bb = a_source ? e.base_d : e.base_s;
+        const ii& xa = a_source ? x : y;
+        ii xb = a_source ? y : x;
+        if (!f(INTEG_F_ARBRES)) return suivre(ba, xa, lg.derive).objet == xb.objet;
+        if (!lg.ts) return false;
+        valeur t(ba, xa, lg.ts);
+        if (t.nul()) return false;
+        uint64_t ts = 0;
+        std::memcpy(&ts, bd_val(&t.v), std::min<size_t>(sizeof ts, t.v.type->longueur));
+        return ts == bd_get_ts(bb, &xb);
+    };
+    /* Values are told apart by their exact value ("y" is not "Y"); names fold case. */
+    bool par_valeur = l == 6 || l == 26;
+    auto meme_nom = [&](const ii& y, const std::string& nom) {
+        std::string n = designation(l, e.base_d, y);
+        return par_valeur ? n == nom : egaux_sans_casse(n, nom);
+    };
+    std::vector<integ_paire> source(ms.size());
+    for (size_t i = 0; i < ms.size(); ++i) {
+        integ_paire& p = source[i];
+        p.source = ms[i].objet;
+        p.nom_source = designation(l, e.base_s, ms[i]);
+        p.operation = op;
+        if (lg.proprio2 || !lg.derive) continue;
+        for (size_t j = 0; j < md.size() && !p.destination; ++j)
+            if (!pris[j] && derive_de(ms[i], md[j])) pris[j] = true, p.destination = md[j].objet;
+    }
+    /* What no derivation link pairs is paired by its second owner, or else by name. */
+    for (size_t i = 0; i < ms.size(); ++i) {
+        integ_paire& p = source[i];
+        db_objet second = lg.proprio2 ? cible_traduite(lg.proprio2, suivre(e.base_s, ms[i], lg.proprio2)).objet : 0;
         for (size_t j = 0; j < md.size() && !p.destination; ++j) {
             if (pris[j]) continue;
-            bool ok;
-            if (lg.proprio2)
-                ok = second && suivre(e.base_d, md[j], lg.proprio2).objet == second;
-            else if (lg.derive && !f(INTEG_F_ARBRES) && !a_est_source())
-                ok = suivre(e.base_d, md[j], lg.derive).objet == x.objet ||
-                     egaux_sans_casse(designation(l, e.base_d, md[j]), p.nom_source);
-            else
-                ok = egaux_sans_casse(designation(l, e.base_d, md[j]), p.nom_source);
+            bool ok = lg.proprio2 ? second && suivre(e.base_d, md[j], lg.proprio2).objet == second
+                                  : meme_nom(md[j], p.nom_source);
             if (ok) pris[j] = true, p.destination = md[j].objet;
         }
-        p.operation = op;
         v[p.destination ? V_PAIRES : V_SOURCE].push_back(std::move(p));
     }
     for (size_t j = 0; j < md.size(); ++j)

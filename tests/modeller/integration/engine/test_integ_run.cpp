@@ -611,3 +611,70 @@ TEST(IntegrationRun, APhysicalRunReportsAnAddedConnectorByItsReferencedTable)
         EXPECT_EQ(s.essai_sch_membres(s.super, "repres_velq", "les_connecteur").size(), 2u);
     });
 }
+
+namespace {
+
+/* A format or value of a column, derived from `su` when given. */
+ii membre_colonne(deux_schemas& s, char cote, const ii& col, const char* comp, const char* cle, const std::string& nom,
+                  const char* attribut, const std::string& valeur, uint32_t seq, const ii* su = nullptr)
+{
+    bd_log_garde g(s.b, "member");
+    ii x{};
+    bdut_add(s.b, &x, mf::comp(comp));
+    lier(s.b, x, comp, "le_repres_velq", s.schema_de(cote));
+    lier(s.b, x, comp, "le_colonne", col);
+    texte_poser(s.b, x, comp, cle, nom);
+    texte_poser(s.b, x, comp, attribut, valeur);
+    if (seq) entier_poser(s.b, x, comp, "sequence", seq);
+    if (su) lier(s.b, x, comp, "le_svw_format_su", *su);
+    g.fin();
+    bd_log_reset(s.b);
+    return x;
+}
+
+}  // namespace
+
+/* A column's members carried up from the sub-schema: a format renamed there
+** is the same format (its derivation link pairs it, not its name), and the
+** values "y" and "Y" are two values, even where the scope modifies nothing. */
+TEST(IntegrationRun, AColumnsFormatsPairByTheirLinkAndItsValuesByTheirExactValue)
+{
+    lancer([&] {
+        deux_schemas s;
+        s.table('S', "T1", {"C1"});
+        s.table('U', "T1", {"C1"}, true);
+        const ii cs = s.c.at("S.T1.C1"), cu = s.c.at("U.T1.C1");
+        ii fs = membre_colonne(s, 'S', cs, "svw_format", "checktext", "F1", "fontname", "Arial", 0);
+        ii fu = membre_colonne(s, 'U', cu, "svw_format", "checktext", "F1 renamed", "fontname", "Courier", 0, &fs);
+        membre_colonne(s, 'S', cs, "valeur_col", "valeur", "Y", "description", "upper", 10);
+        membre_colonne(s, 'U', cu, "valeur_col", "valeur", "y", "description", "lower", 10);
+        membre_colonne(s, 'U', cu, "valeur_col", "valeur", "Y", "description", "upper", 20);
+        integ_requete r = s.requete();
+        accepter_dialogues(1);
+        auto [res, rapport] = integrer(r);
+        EXPECT_EQ(res, 1);
+        ASSERT_TRUE(bd_pii_existe(s.b, &fs)) << "the super-schema's format was deleted and made again:\n" << rapport;
+        EXPECT_EQ(texte(s.b, fs, "svw_format", "checktext"), "F1 renamed");
+        EXPECT_EQ(texte(s.b, fs, "svw_format", "fontname"), "Courier");
+        EXPECT_EQ(suivre(s.b, fu, "svw_format", "le_svw_format_su").objet, fs.objet);
+        EXPECT_TRUE(contient(rapport, "- - Column value \"y\" added\n")) << rapport;
+        EXPECT_FALSE(contient(rapport, "\"Y\" added")) << rapport;
+
+        /* Without the right to modify, a value paired by case would stay "Y" and "Y" would come twice. */
+        s.table('S', "T2", {"C1"});
+        s.table('U', "T2", {"C1"}, true);
+        const ii c2 = s.c.at("S.T2.C1"), c2u = s.c.at("U.T2.C1");
+        membre_colonne(s, 'S', c2, "valeur_col", "valeur", "Y", "description", "upper", 10);
+        membre_colonne(s, 'U', c2u, "valeur_col", "valeur", "y", "description", "lower", 10);
+        membre_colonne(s, 'U', c2u, "valeur_col", "valeur", "Y", "description", "upper", 20);
+        integ_requete r2 = s.requete();
+        r2.portee.defaut = SCOPE_C_AJOUT | SCOPE_C_SUPPR;
+        accepter_dialogues(1);
+        EXPECT_EQ(integrer(r2).first, 1);
+        std::vector<std::string> valeurs;
+        for (const ii& x : s.essai_sch_membres(c2, "colonne", "les_valeur_col"))
+            valeurs.push_back(texte(s.b, x, "valeur_col", "valeur") + "=" + texte(s.b, x, "valeur_col", "description"));
+        std::sort(valeurs.begin(), valeurs.end());
+        EXPECT_EQ(valeurs, (std::vector<std::string>{"Y=upper", "y=lower"}));
+    });
+}
