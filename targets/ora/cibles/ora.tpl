@@ -81,7 +81,10 @@ drop_tablespace TEMPL "$k_drop; $k_tablespace; $nom_q; $k_including;$fin;";
 
 create_table_step1 TEMPL "$k_create; $k_table; $nom_qualifie; ($m+4;$n;$corps_table;$m-4;$n;)$partitions_table;$fin;$index_table;$commentaires_table;";
 drop_table_and_dep TEMPL "$k_drop; $k_table; $nom_qualifie; $k_cascade_c;$fin;";
-rename          TEMPL "$k_alter; $k_table; $nom_qualifie; $k_rename_to; $nom_q;$fin;";
+// The host runs a rename on the database's object, which still bears its old name, and gives the new
+// coded name as the argument ($0).
+rename          TEMPL "$k_alter; $k_table; $nom_qualifie; $k_rename_to; $nouveau_q;$fin;";
+nouveau_q       USERFN target_quote_ident PARM="$0;";
 alter_table_phys TEMPL "$k_alter; $k_table; $nom_qualifie; $parallele;$fin;" IF=gen_parallel;
 parallele       COND lower_kw TRUE="parallel" FALSE="PARALLEL";
 
@@ -227,7 +230,7 @@ d_portee_idx    IDOM (1, "$k_global; ($index_membres_simples;)") (DEFAULT, "$k_l
 
 table_part_q    CONN table CHILD=nom_qualifie;
 drop_partition  TEMPL "$k_alter; $k_table; $table_part_q; $k_drop; $k_partition; $nom_q;$fin;";
-rename_partition TEMPL "$k_alter; $k_table; $table_part_q; RENAME $k_partition; $nom_q; TO $nom_q;$fin;";
+rename_partition TEMPL "$k_alter; $k_table; $table_part_q; RENAME $k_partition; $nom_q; TO $nouveau_q;$fin;";
 alter_partition TEMPL "$k_alter; $k_table; $table_part_q; $k_modify; $k_partition; $nom_q;$fin;";
 
 // ---- sequences --------------------------------------------------------------------------------------

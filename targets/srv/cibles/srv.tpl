@@ -311,7 +311,9 @@ drop_fk_syskeys TEMPL "$k_exec; sp_dropkey N'foreign', $lit_table_cle;, $lit_tab
 
 // ---- renames (synchronisation) --------------------------------------------------------------------
 
-nom_nouveau     ATTR nom_code QUOTE;
+// The host runs a rename on the database's object, which still bears its old name, and gives the new
+// coded name as the argument ($0).
+nom_nouveau     TEMPL "$0;" QUOTE;
 rename_object   TEMPL "$k_exec; sp_rename N$lit_qualifie;, N$nom_nouveau;$n;$fin_lot;";
 lit_colonne_q   TEMPL "$table_q;.$nom_q;" QUOTE;
 rename_col      TEMPL "$k_exec; sp_rename N$lit_colonne_q;, N$nom_nouveau;, N'COLUMN'$n;$fin_lot;";

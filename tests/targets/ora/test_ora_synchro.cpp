@@ -281,6 +281,34 @@ TEST(OraSynchro, TheEntrysObjectIsNamedByTheHostAndADomainCheckIsDroppedUnderIts
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The host runs a rename on the database's object, under its old name, with the new coded name as argument:
+** the statement goes from the one to the other. */
+TEST(OraSynchro, ARenameGoesFromTheDatabasesNameToTheModels)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        banc b(88);
+        essai::modele& m = b.m;
+        ii t = m.table("vieille table");
+        ii p{};
+        m.transaction("partition", [&] {
+            p = m.ajouter("part", &m.schema);
+            essai::lien(m.b, p, "part", "le_repres_velq", m.schema);
+            essai::lien(m.b, p, "part", "le_table", t);
+            m.nommer(p, "part", "P_OLD");
+        });
+        for (auto [gabarit, o, nouveau] : {std::tuple{"rename", t, "nouvelle table"}, {"rename_partition", p, "P_NEW"}}) {
+            const char* args[1] = {nouveau};
+            templ_exec_v(&b.d->templ, &b.d->out, gabarit, b.d->phys_db, &o, 0, b.d, 1, args);
+        }
+        auto [script, rapport] = b.fermer();
+        EXPECT_EQ(script, "ALTER TABLE \"vieille table\" RENAME TO \"nouvelle table\";\n"
+                          "ALTER TABLE \"vieille table\" RENAME PARTITION P_OLD TO P_NEW;\n");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* Both pairs of scopes, under the same names: tablespaces, rollback segments, partitions and
 ** files, the extents, transactions and parallelism of tables and indexes, and the partition
 ** columns are compared only with the physical storage. */

@@ -499,3 +499,26 @@ TEST(SrvSynchro, ADeviceOfAnOldServerGrowsByTheDifference)
 }
 
 }  // namespace
+
+/* The host runs a rename on the database's object, under its old name, with the new coded name as argument:
+** the statement goes from the one to the other. */
+TEST(SrvSynchro, ARenameGoesFromTheDatabasesNameToTheModels)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles();
+        banc b;
+        essai::modele& m = b.m;
+        ii t = m.table("vieille table");
+        ii c = m.colonne(t, "vieille col", "int");
+        auto renommer = [&](const char* gabarit, ii o, const char* nouveau) {
+            const char* args[1] = {nouveau};
+            templ_exec_v(&b.d->templ, &b.d->out, gabarit, b.d->phys_db, &o, 0, b.d, 1, args);
+            return b.script();
+        };
+        EXPECT_EQ(renommer("rename_object", t, "nouvelle'table"), "EXEC sp_rename N'[vieille table]', N'nouvelle''table'\nGO\n");
+        EXPECT_EQ(renommer("rename_col", c, "nouvelle col"),
+                  "EXEC sp_rename N'[vieille table].[vieille col]', N'nouvelle col', N'COLUMN'\nGO\n");
+        b.fermer();
+    });
+    EXPECT_EQ(r.statut, 0);
+}

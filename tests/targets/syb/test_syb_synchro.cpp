@@ -149,6 +149,29 @@ TEST(SybSynchro, ARebuiltTablesNameIsDelimitedWholeAndNeverRunsAsAStatement)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The host runs a rename on the database's object, under its old name, with the new coded name as argument:
+** the statement goes from the one to the other. */
+TEST(SybSynchro, ARenameGoesFromTheDatabasesNameToTheModels)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_sybase();
+        banc b;
+        essai::modele& m = b.m;
+        ii t = m.table("vieille table");
+        ii c = m.colonne(t, "vieille col", "int");
+        auto renommer = [&](const char* gabarit, ii o, const char* nouveau) {
+            const char* args[1] = {nouveau};
+            templ_exec_v(&b.d->templ, &b.d->out, gabarit, b.d->phys_db, &o, 0, b.d, 1, args);
+            return b.script();
+        };
+        EXPECT_EQ(renommer("rename_object", t, "nouvelle'table"), "EXEC sp_rename '\"vieille table\"', 'nouvelle''table'\ngo\n");
+        EXPECT_EQ(renommer("rename_col", c, "nouvelle col"), "EXEC sp_rename '\"vieille table\".\"vieille col\"', 'nouvelle col'\ngo\n");
+        b.fermer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 TEST(SybSynchro, PartitionsDevicesAndMessagesGoThroughTheirTemplates)
 {
     qor_run r = qor_lancer({}, [] {
