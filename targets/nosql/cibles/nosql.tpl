@@ -56,4 +56,5 @@ index_table_q   CONN combinaison CHILD=table_q;
 index_membres   CONN combinaison CHILD=membres_index;
 membres_index   CONN membres CHILD=membre_q SEP=", ";
 create_index    TEMPL "CREATE INDEX IF NOT EXISTS $nom_q; ON $index_table_q; ($index_membres;);$n;" IF=gen_index;
-drop_index      TEMPL "DROP INDEX IF EXISTS $nom_q;;$n;";
+// An index belongs to its table's keyspace: unqualified, CQL would look for it in the session's.
+drop_index      TEMPL "DROP INDEX IF EXISTS $keyspace_q;$nom_q;;$n;";

@@ -165,6 +165,10 @@ TEST(NosqlDescripteur, IsDomEqTypeAndTheCqlOfASmallModel)
             << "a domain that is no type of the target is written as its base type\n" << cql;
         EXPECT_NE(cql.find("CREATE INDEX IF NOT EXISTS ix_nom ON boutique.client (nom);\n"), std::string::npos) << cql;
         EXPECT_EQ(cql.find("FOREIGN"), std::string::npos);
+        /* The drop pass names the index in its table's keyspace, as the table itself. */
+        ASSERT_EQ(ddl_generer_fichier(m.b, &m.schema, "cql.txt", CIBLE_OPT_DETRUIRE | CIBLE_OPT_PROPRIETAIRE), 0);
+        cql = essai::lire_fichier("cql.txt");
+        EXPECT_NE(cql.find("DROP INDEX IF EXISTS boutique.ix_nom;\nDROP TABLE IF EXISTS boutique.client;\n"), std::string::npos) << cql;
     });
     EXPECT_EQ(r.statut, 0);
 }
