@@ -87,6 +87,16 @@ void colonne_ajouter(doc_params* p, int c, const std::string& t, bool brut)
     g_colonnes[c].push_back({brut, s});
 }
 
+/* A field's RTF word with the blank that ends it: the vocabulary's time
+** field has none, and a text written right after it would be read as part
+** of the word (the field lost, or its blank taken). */
+std::string champ_mot(uint32_t index)
+{
+    std::string mot = shell::liste(LISTE_RTF_MOTS, index);
+    if (!mot.empty() && mot.back() != ' ') mot += ' ';
+    return mot;
+}
+
 }  // namespace
 
 /* ---- helpers ------------------------------------------------------------------ */
@@ -304,9 +314,9 @@ void doc_bandeau_composer(doc_params* p, uint32_t section, uint32_t genre, int e
             }
             break;
         }
-        case 'd': colonne_ajouter(p, courante, shell::liste(LISTE_RTF_MOTS, RTF_DATE), true); break;
-        case 'h': colonne_ajouter(p, courante, shell::liste(LISTE_RTF_MOTS, RTF_HEURE), true); break;
-        case 'p': colonne_ajouter(p, courante, shell::liste(LISTE_RTF_MOTS, RTF_NO_PAGE), true); break;
+        case 'd': colonne_ajouter(p, courante, champ_mot(RTF_DATE), true); break;
+        case 'h': colonne_ajouter(p, courante, champ_mot(RTF_HEURE), true); break;
+        case 'p': colonne_ajouter(p, courante, champ_mot(RTF_NO_PAGE), true); break;
         case 'r': colonne_ajouter(p, courante, shell::liste(LISTE_DOC_TEXTES, genre), false); break;
         case 's':
             if (section) colonne_ajouter(p, courante, shell::liste(LISTE_DOC_TEXTES, section), false);

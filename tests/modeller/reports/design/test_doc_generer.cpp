@@ -277,7 +277,8 @@ TEST(DocGenerer, ColumnTablesShareThePageWidthByTheColumnsChosen)
     }
 }
 
-/* A code without a column mark writes everything in the left column; an
+/* A code without a column mark writes everything in the left column, each
+** field word ended by its blank so that the text after it stays text; an
 ** excluded footer leaves only the header group. */
 TEST(DocGenerer, AHeaderWithoutColumnMarksStaysLeftAndAnExcludedFooterIsNotWritten)
 {
@@ -285,7 +286,7 @@ TEST(DocGenerer, AHeaderWithoutColumnMarksStaysLeftAndAnExcludedFooterIsNotWritt
     qor_run r = lancer([&] {
         module x = module_creer();
         rtf = generer(x, LISTE_DOC_ADM, "bandeau.rtf", [](doc_params* p) {
-            p->entete_code = "\"Page \"p";
+            p->entete_code = "\"Page \"p\", \"h\"h\"";
             p->sections[45].inclus = 0;   /* Footer */
         });
     });
@@ -295,7 +296,7 @@ TEST(DocGenerer, AHeaderWithoutColumnMarksStaysLeftAndAnExcludedFooterIsNotWritt
     const size_t h = rtf.find("{\\header");
     const size_t fin = rtf.find("\\par }", h);
     ASSERT_NE(fin, std::string::npos);
-    EXPECT_NE(rtf.substr(h, fin - h).find("Page \\chpgn \\tab \\tab "), std::string::npos) << rtf.substr(h, fin - h);
+    EXPECT_NE(rtf.substr(h, fin - h).find("Page \\chpgn , \\chtime h\\tab \\tab "), std::string::npos) << rtf.substr(h, fin - h);
 }
 
 /* A document the disk refuses as it closes is no document: the older file
