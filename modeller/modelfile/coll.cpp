@@ -170,8 +170,11 @@ void coll_occ_texte(coll_etat* s, const ii* o)
     for (const meta_attr_coll* k : cle->ppmattr_coll) {
         const meta_attr* a = k ? k->pmattr : nullptr;
         if (!a || a->pm_cle) continue;
+        /* A link without a key of its own (a column extension's column) has
+        ** no value to show: the owner chain above already named what it reaches. */
         bd_valeur v{};
-        lire(base, o, a, &v, log);
+        if (sans_valeur(a)) v.flags = BD_VAL_NUL;
+        else lire(base, o, a, &v, log);
         a_la_sortie liberer([&] { bd_mem_incr_decr(c, &v, 0); });
         if (s->longueur) coll_ajouter(s, premier ? s->separateur1 : s->separateur2);
         premier = false;

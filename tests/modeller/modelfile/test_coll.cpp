@@ -111,4 +111,30 @@ TEST(Coll, TheDumpWritesOccurrencesAttributeByAttribute)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* A NewEra column extension is identified through its column, a link
+** without a key of its own: its text, and the dump of a model holding one. */
+TEST(Coll, AnOccurrenceKeyedByALinkWithoutAKeyOfItsOwnIsShownAndDumped)
+{
+    qor_run r = lancer([&] {
+        essai_coll e = preparer();
+        bd_log_garde g(e.base, "extension");
+        ii ext{};
+        bdut_add(e.base, &ext, mf::comp("svw_colext"));
+        lier(e.base, ext, "svw_colext", "le_repres_velq", e.schema);
+        lier(e.base, ext, "svw_colext", "le_colonne", e.colonne);
+        texte_poser(e.base, ext, "svw_colext", "label", "Label");
+        g.fin();
+        char t[128];
+        EXPECT_STREQ(attr_valeur_texte(t, sizeof t, reinterpret_cast<const bd_valeur*>(&ext), nullptr, 0),
+                     "Untitled1; T1; C1; ");
+        std::remove("bd_dump.txt");
+        base_dump(nullptr, e.base, BASE_DUMP_BASE | BASE_DUMP_FICHIER, nullptr);
+        std::string d = lire_fichier("bd_dump.txt");
+        EXPECT_NE(d.find("\tocc:\tUntitled1; Untitled1; T1; C1; \t\n"), std::string::npos) << "the whole model is dumped";
+        EXPECT_NE(d.find("[Label]"), std::string::npos);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 }  // namespace
