@@ -292,6 +292,167 @@ TEST(FichierModele, EveryKindOfValueAUserEntersComesBackFromTheFile)
     EXPECT_EQ(lignes_triees(lire_fichier("tout_apres.txt")), lignes_triees(lire_fichier("tout_avant.txt")));
 }
 
+/* One occurrence of every concept of the meta-model, each linked to one of
+** every concept its links reach, each text typed as a user might (quotes,
+** the targets' delimiters and comment markers, accented letters, several
+** lines): a model no sample holds, built in one transaction. */
+struct modele_complet {
+    bd_base* b;
+    const modele& m;
+    std::map<const meta_comp*, ii> un;
+    std::vector<std::pair<const meta_comp*, ii>> toutes;
+    std::vector<std::string> refus;
+
+    static bool fixe(const meta_comp* c)
+    {
+        return c == mf::comp("projet") || c == mf::comp("repres_velq") || c == mf::comp("rep_graphique");
+    }
+
+    ii de(const meta_comp* c) const
+    {
+        if (c == mf::comp("projet")) return m.projet;
+        if (c == mf::comp("repres_velq")) return m.schema;
+        auto it = un.find(c);
+        return it == un.end() ? ii{} : it->second;
+    }
+
+    bool essayer(const ii& o, const meta_attr* a, const ii& cible)
+    {
+        try {
+            erreur_cadre cadre(b->ctx);
+            bd_valeur v = bd_valeur_lien(a, &cible);
+            bdut_modifier(b, &o, a, &v);
+            on_error_pop(b->ctx, &cadre);
+            return true;
+        } catch (const erreur_qor&) {
+            return false;
+        }
+    }
+
+    ii creer(const meta_comp* c)
+    {
+        ii o{};
+        bdut_add(b, &o, c);
+        if (const meta_attr* etoile = c->pmetoile; etoile && etoile->pmdir) lier_a(o, etoile, de(etoile->pmdir->pmcomp_dest));
+        toutes.push_back({c, o});
+        return o;
+    }
+
+    void lier_a(const ii& o, const meta_attr* a, const ii& cible)
+    {
+        bd_valeur v = bd_valeur_lien(a, &cible);
+        bdut_modifier(b, &o, a, &v);
+    }
+
+    void liens(const meta_comp* c, const ii& o)
+    {
+        for (const meta_attr* a : c->ppmattr) {
+            if (!a || !a->pmtype || a == c->pmetoile) continue;
+            uint16_t d = a->pmtype->define;
+            const meta_comp* dest = a->pmdir ? a->pmdir->pmcomp_dest : nullptr;
+            if (d == 7 && dest && dest != mf::comp("rep_graphique")) {
+                ii cible = de(dest);
+                if (cible.objet && !essayer(o, a, cible)) refus.push_back(std::string(c->nom) + "." + a->nom);
+            } else if (d == 20 || d == 23) {
+                /* A choice takes the first concept it accepts. */
+                bool fait = false;
+                for (auto& [x, cible] : un)
+                    if (x != c && (fait = essayer(o, a, cible))) break;
+                if (!fait) refus.push_back(std::string(c->nom) + "." + a->nom);
+            }
+        }
+    }
+
+    void textes(const meta_comp* c, const ii& o, int& n)
+    {
+        for (const meta_attr* a : c->ppmattr) {
+            uint16_t d = a && a->pmtype ? a->pmtype->define : 0;
+            if (d != 8 && d != 9 && d != 10 && d != 21) continue;
+            std::string t = "Na\xC3\xAFve 'q' \"d\" `b` [c] ;-- /*x*/ #" + std::to_string(++n) + " " + c->nom + "." + a->nom;
+            if (d == 10) t += "\r\nline two\n\n\\n not a line end\t";
+            bd_valeur v{};
+            v.type = a->pmtype;
+            /* What a type refuses, a user could not type either. */
+            if (from_str(b->ctx, bd_val(&v), v.type, t.c_str()) != 0) {
+                t = "Name_" + std::to_string(n);
+                if (from_str(b->ctx, bd_val(&v), v.type, t.c_str()) != 0) continue;
+            }
+            bdut_modifier(b, &o, a, &v);
+        }
+    }
+
+    void construire()
+    {
+        std::vector<const meta_comp*> reste;
+        for (void* p : meta_composantes)
+            if (auto* c = static_cast<const meta_comp*>(p); c && !fixe(c)) reste.push_back(c);
+        /* Owners first: a concept waits for the concept that owns it. */
+        for (bool avance = true; avance && !reste.empty();) {
+            avance = false;
+            for (auto it = reste.begin(); it != reste.end();) {
+                const meta_attr* etoile = (*it)->pmetoile;
+                if (etoile && etoile->pmdir && !de(etoile->pmdir->pmcomp_dest).objet) {
+                    ++it;
+                    continue;
+                }
+                un[*it] = creer(*it);
+                it = reste.erase(it);
+                avance = true;
+            }
+        }
+        for (const meta_comp* c : reste) refus.push_back(std::string(c->nom) + " has no owner");
+        std::vector<std::pair<const meta_comp*, ii>> liables = toutes;
+        /* Every graphic role is drawn once, on the diagram made here. */
+        for (auto& [c, o] : std::vector<std::pair<const meta_comp*, ii>>(un.begin(), un.end())) {
+            if (std::string(c->nom).rfind("rg_", 0) != 0) continue;
+            ii g = creer(mf::comp("rep_graphique"));
+            lier_a(g, attr("rep_graphique", "le_diagramme"), de(mf::comp("diagramme")));
+            lier_a(g, attr("rep_graphique", "le_role"), o);
+        }
+        for (auto& [c, o] : liables) liens(c, o);
+        int n = 0;
+        for (auto& [c, o] : toutes) textes(c, o, n);
+    }
+};
+
+TEST(FichierModele, OneOccurrenceOfEveryConceptComesBackAndSavesAgainToTheSameBytes)
+{
+    size_t concepts = 0;
+    qor_run r = lancer([&] {
+        modele m = modele_creer(1, 1);
+        modele_complet x{m.base, m, {}, {}, {}};
+        bd_log_garde g(m.base, "every concept");
+        x.construire();
+        g.fin();
+        bd_log_reset(m.base);
+        EXPECT_EQ(x.refus, std::vector<std::string>{});
+        concepts = x.un.size();
+        ASSERT_EQ(sauver(m, "a.qor"), 1);
+        dump_vers(m.base, "avant.txt");
+    });
+    ASSERT_EQ(r.statut, 0);
+    EXPECT_GT(concepts, 90u);
+    r = lancer([&] {
+        bd_base* b = charger("a.qor");
+        ASSERT_NE(b, nullptr);
+        dump_vers(b, "apres.txt");
+        ASSERT_EQ(sauver(dernier(b), "b.qor"), 1);
+    });
+    ASSERT_EQ(r.statut, 0);
+    const std::string avant = lire_fichier("avant.txt");
+    EXPECT_GT(avant.size(), 10000u) << "the dump went through";
+    EXPECT_EQ(lignes_triees(lire_fichier("apres.txt")), lignes_triees(avant));
+    r = lancer([&] {
+        bd_base* b = charger("b.qor");
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(sauver(dernier(b), "c.qor"), 1);
+    });
+    ASSERT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_TRUE(lire_fichier("c.qor") == lire_fichier("b.qor")) << "a model opened and saved again gives the same bytes";
+    EXPECT_TRUE(lire_fichier("a.qor") == lire_fichier("b.qor"));
+}
+
 TEST(FichierModele, ASaveWritesTheProjectAndThisModelOnly)
 {
     qor_run r = lancer([&] {
