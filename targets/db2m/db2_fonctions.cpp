@@ -7,7 +7,9 @@
 ** a list of "owner.name" items on the table, a foreign key's name without
 ** the table suffix the model adds, a partition's limit values paired with
 ** its index's key columns, and the physical attributes the host's template
-** vocabulary has no word for.  Keywords follow the lower-case option.
+** vocabulary has no word for.  Keywords follow the lower-case option; the
+** names it writes itself are delimited when they must be, as the
+** templates' are, so that a blank, a quote or "--" in one stays in it.
 **
 ** Interface (db2_int.h):  the template functions of word 11, db2_gen_synonym, db2_target_format_comment
 */
@@ -45,6 +47,13 @@ std::string nom_code(bd_base* db, const ii* o, const char* notion)
 {
     const meta_attr* a = A(db, notion, "nom_code");
     return cible_nul(db, o, a) ? std::string(INCONNU) : cible_texte(db, o, a);
+}
+
+/* A name as the dialect reads it, delimited when it must be, as the templates write theirs; the mark of a
+** null name stays as it is. */
+std::string identifiant(const cible_descripteur* d, const std::string& nom)
+{
+    return nom == INCONNU ? nom : cible_identifiant(d, nom.c_str());
 }
 
 templ_fonction service(const cible_descripteur* d, int32_t slot)
@@ -146,6 +155,8 @@ int32_t db2_fwd_tab_phy(str_dyn s, bd_base* db, ii* occ, bd_valeur*, const char*
     if (!ii_est_nul(&tbsp) && !cible_nul(db, &tbsp, A(db, "tablespace", "nom_code")))
         espace = cible_texte(db, &tbsp, A(db, "tablespace", "nom_code"));
     const std::string debut = std::string(str_fin_ligne()) + "  " + mot(d, "IN") + " ";
+    base = identifiant(d, base);
+    espace = identifiant(d, espace);
     if (!espace.empty() && !base.empty()) ajouter(s, ctx, debut + base + "." + espace);
     else if (!espace.empty()) ajouter(s, ctx, debut + espace);
     else if (!base.empty()) ajouter(s, ctx, debut + mot(d, "DATABASE") + " " + base);
@@ -156,12 +167,12 @@ int32_t db2_fwd_create_synonym(str_dyn s, bd_base* db, ii* occ, bd_valeur*, cons
 {
     contexte_module* ctx = db->ctx;
     auto d = static_cast<cible_descripteur*>(user);
-    std::string table = nom_code(db, occ, "table");
+    std::string table = identifiant(d, nom_code(db, occ, "table"));
     const std::string n = str_fin_ligne();
     for (const auto& [proprio, synonyme] : synonymes(db, occ)) {
         commentaire_synonyme(s, d, synonyme);
-        ajouter(s, ctx, n + mot(d, "CREATE SYNONYM") + " " + synonyme);
-        ajouter(s, ctx, n + "  " + mot(d, "FOR") + " " + proprio + "." + table + ";" + n);
+        ajouter(s, ctx, n + mot(d, "CREATE SYNONYM") + " " + identifiant(d, synonyme));
+        ajouter(s, ctx, n + "  " + mot(d, "FOR") + " " + identifiant(d, proprio) + "." + table + ";" + n);
     }
     return 1;
 }
@@ -172,7 +183,7 @@ int32_t db2_fwd_drop_synonym(str_dyn s, bd_base* db, ii* occ, bd_valeur*, const 
     const std::string n = str_fin_ligne();
     for (const auto& [proprio, synonyme] : synonymes(db, occ)) {
         commentaire_synonyme(s, d, synonyme);
-        ajouter(s, db->ctx, n + mot(d, "DROP SYNONYM") + " " + synonyme + ";" + n);
+        ajouter(s, db->ctx, n + mot(d, "DROP SYNONYM") + " " + identifiant(d, synonyme) + ";" + n);
     }
     return 1;
 }

@@ -58,6 +58,9 @@ nom_qualifie    TEMPL "$proprio_q;$nom_q;";
 table_q         CONN table CHILD=nom_qualifie;
 membre_q        USERFN target_quote_ident ATTR=colonne;
 membres_q       CONN membres CHILD=membre_q SEP=", ";
+// The storage group and the database an object is placed in, named as identifiers too.
+nom_stogroup    USERFN db2_fwd_attr PARM="le_stogroup.nom_code";
+nom_base        USERFN db2_fwd_attr PARM="le_database.nom_code";
 
 // ---- storage groups, databases, tablespaces -------------------------------------------------------
 
@@ -68,16 +71,16 @@ passe_sg        USERFN db2_fwd_attr PARM="mot_de_passe" PREF="$n;  PASSWORD ";
 drop_stogroup   TEMPL "$k_drop; $k_stogroup; $nom_q;$fin;";
 
 create_db       TEMPL "$k_create; $k_database; $nom_q;$stogroup_db;$bpool;$fin;";
-stogroup_db     USERFN db2_fwd_attr PARM="le_stogroup.nom_code" PREF="$n;  $k_stogroup; " IF=gen_phys;
+stogroup_db     USERFN target_quote_ident PARM="$nom_stogroup;" PREF="$n;  $k_stogroup; " IF=gen_phys;
 bpool           USERFN db2_fwd_attr PARM="bufferpool" PREF="$n;  BUFFERPOOL " IF=gen_phys;
 drop_db         TEMPL "$k_drop; $k_database; $nom_q;$fin;";
 
-base_tbsp       USERFN db2_fwd_attr PARM="le_database.nom_code";
+base_tbsp       USERFN target_quote_ident PARM="$nom_base;";
 tbsp_q          TEMPL "$base_tbsp;.$nom_q;";
 create_tbsp     TEMPL "$k_create; $k_tablespace; $nom_q;$in_base;$phys_tbsp;$fin;";
-in_base         USERFN db2_fwd_attr PARM="le_database.nom_code" PREF=" $k_in; ";
+in_base         USERFN target_quote_ident PARM="$nom_base;" PREF=" $k_in; ";
 phys_tbsp       TEMPL "$using_tbsp;$numparts;$segsize;$bpool;$locksize;$close_tbsp;" IF=gen_phys;
-using_tbsp      USERFN db2_fwd_attr PARM="le_stogroup.nom_code" PREF="$n;  USING $k_stogroup; " SUF="$pqty;$sqty;";
+using_tbsp      USERFN target_quote_ident PARM="$nom_stogroup;" PREF="$n;  USING $k_stogroup; " SUF="$pqty;$sqty;";
 pqty            USERFN db2_fwd_attr PARM="initial_extnt" PREF=" PRIQTY ";
 sqty            USERFN db2_fwd_attr PARM="next_extnt" PREF=" SECQTY ";
 numparts        USERFN db2_fwd_attr PARM="numparts" PREF="$n;  NUMPARTS ";
@@ -146,7 +149,8 @@ fk_de_table     ATTR categorie DOM=d_fk_de_table;
 d_fk_de_table   IDOM (1, "$fk_declaree;") (DEFAULT, "") (NULL, "");
 fk_declaree     ATTR par_trigger DOM=d_par_trigger;
 d_par_trigger   IDOM (1, "") (DEFAULT, "$add_fk;") (NULL, "$add_fk;");
-nom_fk          USERFN db2_fwd_fk_gen_name;
+nom_fk_brut     USERFN db2_fwd_fk_gen_name;
+nom_fk          USERFN target_quote_ident PARM="$nom_fk_brut;";
 add_fk          TEMPL "$k_alter; $k_table; $table_q;$n;  $k_add; $k_foreign_key; $nom_fk; ($membres_q;)$n;  $fk_references;$fk_regle;$fin;";
 fk_references   CONN cle_reference CHILD=references_cle NULL="$references_table;";
 references_cle  TEMPL "$k_references; $table_q;";
@@ -175,7 +179,7 @@ create_index    TEMPL "$k_create; $index_unique;$k_index; $nom_qualifie;$n;  $k_
 grappe          ATTR categorie DOM=d_grappe;
 d_grappe        IDOM (1, "$n;  $k_cluster;") (DEFAULT, "") (NULL, "");
 phys_index      TEMPL "$using_index;$freepage;$pctfree;$bpool;" IF=gen_phys;
-using_index     USERFN db2_fwd_attr PARM="le_stogroup.nom_code" PREF="$n;  USING $k_stogroup; " SUF="$pqty;$sqty;";
+using_index     USERFN target_quote_ident PARM="$nom_stogroup;" PREF="$n;  USING $k_stogroup; " SUF="$pqty;$sqty;";
 freepage        USERFN db2_fwd_attr PARM="freepage" PREF="$n;  FREEPAGE ";
 pctfree         USERFN db2_fwd_attr PARM="pctfree" PREF="$n;  PCTFREE ";
 // A partitioned index's limit values, one per key column.
@@ -212,7 +216,7 @@ alter_db_roshare TEMPL "$k_alter; $k_database; $nom_q; ROSHARE $roshare;$fin;";
 roshare         USERFN db2_fwd_attr PARM="roshare" DOM=d_roshare;
 d_roshare       CDOM ("0", "OWNER") ("1", "READ") (DEFAULT, "NONE");
 alter_db_stogrp TEMPL "$k_alter; $k_database; $nom_q; $k_stogroup; $stogroup_v;$fin;";
-stogroup_v      USERFN db2_fwd_attr PARM="le_stogroup.nom_code";
+stogroup_v      USERFN target_quote_ident PARM="$nom_stogroup;";
 
 alter_tab_vproc TEMPL "$k_alter; $k_table; $nom_qualifie; VALIDPROC $vproc;$fin;";
 vproc           USERFN db2_fwd_attr PARM="le_procedure_valid.nom_code" NULL="NULL";
@@ -246,7 +250,7 @@ alter_idx_pctfree TEMPL "$idx; PCTFREE $pctfree_v;$fin;";
 pctfree_v       USERFN db2_fwd_attr PARM="pctfree";
 // The storage group with its quantities and erase rule in one statement, which the library ends.
 alter_idx_stogrp TEMPL "$idx; USING $espace;";
-espace          USERFN db2_fwd_attr PARM="le_stogroup.nom_code" PREF="$k_stogroup; " NULL="VCAT $vcat_v;";
+espace          USERFN target_quote_ident PARM="$nom_stogroup;" PREF="$k_stogroup; " NULL="VCAT $vcat_v;";
 vcat_v          USERFN db2_fwd_attr PARM="vcat";
 index_pqty2     TEMPL " PRIQTY $pqty_v;";
 index_sqty2     TEMPL " SECQTY $sqty_v;";
@@ -290,8 +294,9 @@ alter_tbsp_maxrows TEMPL "$tbsp; MAXROWS $maxrows;$fin;";
 maxrows         USERFN db2_fwd_attr PARM="maxrows" NULL="255";
 
 // Partitions: $0 is the container's name, $1 the partition's number.
-ipart           TEMPL "$k_alter; $k_index; $0; $k_part; $1;";
-tpart           TEMPL "$k_alter; $k_tablespace; $0; $k_part; $1;";
+conteneur_q     USERFN target_quote_ident PARM="$0;";
+ipart           TEMPL "$k_alter; $k_index; $conteneur_q; $k_part; $1;";
+tpart           TEMPL "$k_alter; $k_tablespace; $conteneur_q; $k_part; $1;";
 alter_ipart_fpage TEMPL "$ipart; FREEPAGE $freepage_v;$fin;";
 alter_tpart_fpage TEMPL "$tpart; FREEPAGE $freepage_v;$fin;";
 alter_ipart_pctfree TEMPL "$ipart; PCTFREE $pctfree_v;$fin;";

@@ -12,6 +12,7 @@
 */
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/db2m/db2_essai.h"
+#include "tests/targets/common/cible_tsql_essai.h"
 
 #include "platform/base/es.h"
 #include "platform/base/str_dyn.h"
@@ -271,3 +272,37 @@ TEST(Db2Ddl, TemplateFunctionsFollowTheVersionAndTheirEdgeCases)
 }
 
 }  // namespace
+
+/* Names that must be delimited stay one name wherever the script writes them: the placement of a table and
+** of a tablespace, storage groups, a foreign key's name and the synonyms, whose comment headers stay comments. */
+TEST(Db2Ddl, NamesThatMustBeDelimitedStayOneNameWhereverTheyAreWritten)
+{
+    qor_run r = qor_lancer({}, [] {
+        db2::dossier();
+        essai::modele m = essai::modele_creer(DB2_ID_V5);
+        ii sg = db2::stogroup(m, "SG V");
+        ii base = db2::base(m, "DB V", &sg);
+        ii ts = db2::tablespace(m, "TS C", base, &sg);
+        ii t = m.table("T", "T -- ; victime");
+        db2::placer(m, t, ts);
+        ii id = m.colonne(t, "ID", "INTEGER", -1, false);
+        ii pk = m.cle(t, "PK_T", 0, 0, {id});
+        m.transaction("synonyms", [&] { essai::texte(m.b, t, "table", "synonym", "U 1.S -- victime, U2.SELECT"); });
+        ii u = m.table("U");
+        ii ref = m.colonne(u, "REF", "INTEGER", -1, false);
+        m.fk(u, t, pk, "R1 -- victime", {ref});
+        std::string s = essai::script_ddl(m.b, m.schema, [](cible_descripteur* d) {
+            d->options |= CIBLE_OPT_ENTETES | CIBLE_OPT_CREER | CIBLE_OPT_DETRUIRE | CIBLE_OPT_PHYSIQUE;
+            d->gen_flags |= cible_bit(CIBLE_SYSKEYS);
+        });
+        for (const char* attendu :
+             {"DROP SYNONYM \"S -- victime\";", "DROP FOREIGN KEY \"R1 -- victime\";", "DROP TABLESPACE \"DB V\".\"TS C\";",
+              "CREATE DATABASE \"DB V\"\n  STOGROUP \"SG V\";", "CREATE TABLESPACE \"TS C\" IN \"DB V\"\n  USING STOGROUP \"SG V\"",
+              "\n  IN \"DB V\".\"TS C\";", "\n  IN DATABASE \"DB V\";", "ADD FOREIGN KEY \"R1 -- victime\" (REF)",
+              "CREATE SYNONYM \"S -- victime\"\n  FOR \"U 1\".\"T -- ; victime\";", "CREATE SYNONYM \"SELECT\"\n  FOR U2.\"T -- ; victime\";"})
+            EXPECT_NE(s.find(attendu), std::string::npos) << attendu << "\n" << s;
+        EXPECT_EQ(cible_tsql_essai::texte_lu(s, '"', '"').find("victime"), std::string::npos) << s;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}

@@ -199,6 +199,11 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
         ii p1 = db2::partition(m, "TS.1", ts, false, nullptr, -1);
         db2::partition(m, "TS.2", ts, false, nullptr, 2);
         ii p3 = db2::partition(m, "SEUL.1", seul, false, nullptr, 1);
+        /* A container whose name must be delimited. */
+        ii blanc = db2::tablespace(m, "TS B", base);
+        ii pb = db2::partition(m, "TS B.3", blanc, false, nullptr, 3);
+        db2::partition(m, "TS B.4", blanc, false, nullptr, 4);
+        m.transaction("blank", [&] { essai::entier(m.b, pb, "part", "freepage", 5); });
         ii orpheline = db2::objet(m, "part", "ORPHELINE");
         /* A table's partition (choix 2) is neither kind DB2 alters, even beside a tablespace of two partitions. */
         ii tp = db2::partition(m, "TP.1", ts, false, nullptr, 1);
@@ -209,6 +214,7 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
         });
         b.modifie(CIBLE_PARTITION, p1, 0x1 | 0x100);
         b.modifie(CIBLE_PARTITION, p3, 0x1);
+        b.modifie(CIBLE_PARTITION, pb, 0x1);
         b.modifie(CIBLE_PARTITION, orpheline, 0x1);
         b.modifie(CIBLE_PARTITION, tp, 0x1);
         b.modifie(CIBLE_PARTITION, p1, 0x1 | 0x80000000);
@@ -218,6 +224,7 @@ TEST(Db2Synchro, PartitionsAreAlteredUnderTheirContainersName)
     EXPECT_EQ(r.statut, 0);
     EXPECT_NE(script.find("ALTER TABLESPACE TS PART 99 FREEPAGE 10;"), std::string::npos) << "no number: 99\n" << script;
     EXPECT_NE(script.find("ALTER TABLESPACE TS PART 99 GBPCACHE ALL;"), std::string::npos) << script;
+    EXPECT_NE(script.find("ALTER TABLESPACE \"TS B\" PART 3 FREEPAGE 5;"), std::string::npos) << script;
     EXPECT_NE(script.find("DROP TABLESPACE DB.TS;\nCREATE TABLESPACE TS IN DB;"), std::string::npos) << "re-created with its tablespace\n" << script;
     EXPECT_NE(rapport.find("Partition \"TS.1\" can not be synchronized because the ALTER statement supports GBPCACHE for DB2/MVS v4r1 only."),
               std::string::npos) << rapport;
