@@ -9,7 +9,8 @@
 // add_pk_uk_and_index, drop_ri_and_index, add_fk_and_index, add_check, drop_check, create_proc,
 // drop_proc, create_trig, drop_trig, create_view, drop_view; the library runs mod_lock_mode,
 // mod_lock_mode_msg, mod_next_size, mod_next_size_msg and mod_index_clust in synchronisation; the
-// host runs add_all_fks.  A rename template reads the former name as its first argument ($0).
+// host runs add_all_fks.  A rename template runs on the database's object, under its old name, and
+// reads the new coded name as its first argument ($0).
 // SE has neither extents nor lock modes of its own (inf_ol is false for it).
 
 // ---- keywords ----------------------------------------------------------------------------------
@@ -66,7 +67,7 @@ table_q         CONN table CHILD=nom_qualifie;
 // Informix writes a constraint's name after its definition.
 nom_contrainte  USERFN target_quote_ident ATTR=nom_code PREF=" $k_constraint; ";
 contrainte_q    USERFN target_quote_ident ATTR=nom_code;
-ancien_q        USERFN target_quote_ident PARM="$0;";
+nouveau_q       USERFN target_quote_ident PARM="$0;";
 
 // ---- databases ------------------------------------------------------------------------------------
 
@@ -80,7 +81,7 @@ drop_db         TEMPL "$k_drop; $k_database; $nom_q;$fin;";
 
 create_table_step1 TEMPL "$k_create; $k_table; $nom_qualifie; ($m+4;$n;$corps_table;$m-4;$n;)$physique_table;$fin;$index_table;";
 drop_table_and_dep TEMPL "$k_drop; $k_table; $nom_qualifie;$fin;";
-rename_table    TEMPL "$k_rename; $k_table; $proprio_q;$ancien_q; $k_to; $nom_q;$fin;";
+rename_table    TEMPL "$k_rename; $k_table; $nom_qualifie; $k_to; $nouveau_q;$fin;";
 
 corps_table     GROUP (colonnes_def, contraintes_table) SEP=",$n;";
 colonnes_def    CONN colonnes CHILD=colonne_def SEP=",$n;";
@@ -122,7 +123,7 @@ index_de_cle    CONN index CHILD=create_index;
 
 add_col         TEMPL "$k_alter; $k_table; $table_q; $k_add; ($colonne_def;)$fin;";
 drop_col        TEMPL "$k_alter; $k_table; $table_q; $k_drop; ($nom_q;)$fin;";
-rename_col      TEMPL "$k_rename; $k_column; $table_q;.$ancien_q; $k_to; $nom_q;$fin;";
+rename_col      TEMPL "$k_rename; $k_column; $table_q;.$nom_q; $k_to; $nouveau_q;$fin;";
 modify_col      TEMPL "$k_alter; $k_table; $table_q; $k_modify; ($colonne_def;)$fin;";
 
 // Physical changes of a synchronisation: OnLine alters them, SE has none to alter.

@@ -7,8 +7,9 @@
 // drop_col, rename_col, create_index, drop_index, add_pk, drop_pk, add_uk, drop_uk, add_fk, drop_fk,
 // add_check, drop_check, create_view, drop_view; the library runs mod_lock_mode, mod_lock_mode_msg,
 // mod_next_size, mod_next_size_msg and mod_index_clust in synchronisation; the host runs add_all_fks.
-// A rename template reads the former name as its first argument ($0).  Teradata has neither lock
-// modes, extent sizes nor clustered indexes: their changes are written as comments for the reader.
+// A rename template runs on the database's object, under its old name, and reads the new coded name as
+// its first argument ($0).  Teradata has neither lock modes, extent sizes nor clustered indexes: their
+// changes are written as comments for the reader.
 
 // ---- keywords ----------------------------------------------------------------------------------
 
@@ -44,13 +45,13 @@ nom_qualifie    TEMPL "$proprio_q;$nom_q;";
 table_q         CONN table CHILD=nom_qualifie;
 nom_contrainte  USERFN target_quote_ident ATTR=nom_code PREF="$k_constraint; " SUF=" ";
 contrainte_q    USERFN target_quote_ident ATTR=nom_code;
-ancien_q        USERFN target_quote_ident PARM="$0;";
+nouveau_q       USERFN target_quote_ident PARM="$0;";
 
 // ---- tables --------------------------------------------------------------------------------------
 
 create_table_step1 TEMPL "$k_create; $k_table; $nom_qualifie; ($m+4;$n;$corps_table;$m-4;$n;)$fin;$index_table;$commentaires_table;";
 drop_table_and_dep TEMPL "$k_drop; $k_table; $nom_qualifie;$fin;";
-rename_table    TEMPL "$k_rename; $k_table; $proprio_q;$ancien_q; $k_to; $nom_qualifie;$fin;";
+rename_table    TEMPL "$k_rename; $k_table; $nom_qualifie; $k_to; $proprio_q;$nouveau_q;$fin;";
 
 corps_table     GROUP (colonnes_def, contraintes_table) SEP=",$n;";
 colonnes_def    CONN colonnes CHILD=colonne_def SEP=",$n;";
@@ -93,7 +94,7 @@ commentaire_colonne ATTR notice QUOTE PREF="$k_comment_on; $k_column; $table_q;.
 
 add_col         TEMPL "$k_alter; $k_table; $table_q; $k_add; $colonne_def;$fin;";
 drop_col        TEMPL "$k_alter; $k_table; $table_q; $k_drop; $nom_q;$fin;";
-rename_col      TEMPL "$k_alter; $k_table; $table_q; $k_rename; $ancien_q; $k_to; $nom_q;$fin;";
+rename_col      TEMPL "$k_alter; $k_table; $table_q; $k_rename; $nom_q; $k_to; $nouveau_q;$fin;";
 
 // Physical properties that Teradata does not have.
 mod_lock_mode   TEMPL "-- Lock mode of table $nom_qualifie; changed: Teradata has no table lock mode to alter.$n;";

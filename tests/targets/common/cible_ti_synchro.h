@@ -203,15 +203,19 @@ inline std::string alter(int32_t id, const char* nom_index)
     ii fk = m.fk(t, client, pk, "FK_CLIENT", {ref});
     ii ix = m.index(fk, nom_index);
     ii ck = m.check(t, "CK_QTE", "QTE < 5");
+    /* The database's side of the renames, under its old names: the host runs a rename template on
+    ** it with the new coded name as argument. */
+    ii ancienne = m.table("ORDERS");
+    ii ancienne_col = m.colonne(ancienne, "CLIENT_NO", "INTEGER");
     const cible_table_delta* l = b.d->delta_table;
-    auto ecrire = [&](const char* gabarit, ii o, const char* ancien = nullptr) {
-        const char* args[] = {ancien};
-        templ_exec_v(&b.d->templ, &b.d->out, gabarit, m.b, &o, 0, b.d, ancien ? 1 : 0, args);
+    auto ecrire = [&](const char* gabarit, ii o, const char* nouveau = nullptr) {
+        const char* args[] = {nouveau};
+        templ_exec_v(&b.d->templ, &b.d->out, gabarit, m.b, &o, 0, b.d, nouveau ? 1 : 0, args);
     };
     ecrire(l[CIBLE_COLONNE].creer, qte);
-    ecrire(l[CIBLE_COLONNE].renommer, ref, "CLIENT_NO");
+    ecrire(l[CIBLE_COLONNE].renommer, ancienne_col, "CLIENT ID");
     ecrire(l[CIBLE_COLONNE].detruire, ref);
-    ecrire(l[CIBLE_TABLE].renommer, t, "ORDERS");
+    ecrire(l[CIBLE_TABLE].renommer, ancienne, "ORDER");
     ecrire(l[CIBLE_CLE_ETRANGERE].detruire, fk);
     ecrire(l[CIBLE_CLE_ETRANGERE].creer, fk);
     ecrire(l[CIBLE_CLE_PRIMAIRE].detruire, pk);

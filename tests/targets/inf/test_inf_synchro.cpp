@@ -30,7 +30,7 @@ const char* const ATTENDU_PHYSIQUE = "-- Lock mode of table SANS_MODE removed: t
 /* Informix names a constraint after its definition. */
 const char* const ATTENDU_ALTER =
     "ALTER TABLE \"ORDER\" ADD (QTE INTEGER NOT NULL CHECK (QTE BETWEEN 1 AND 9) CONSTRAINT VQAAAAQTE_DOM);\n"
-    "RENAME COLUMN \"ORDER\".CLIENT_NO TO CLIENT_ID;\n"
+    "RENAME COLUMN ORDERS.CLIENT_NO TO \"CLIENT ID\";\n"
     "ALTER TABLE \"ORDER\" DROP (CLIENT_ID);\n"
     "RENAME TABLE ORDERS TO \"ORDER\";\n"
     "ALTER TABLE \"ORDER\" DROP CONSTRAINT FK_CLIENT;\n"
@@ -73,7 +73,8 @@ TEST(InfSynchro, SerialLengthsAndDatetimeDomainsNeverReadAsChanges)
 }
 
 /* The statements a synchronisation script writes for a changed model, through the kind rows'
-** templates: a new, a renamed and a dropped column, a renamed table, keys, checks and indexes. */
+** templates: a new, a renamed and a dropped column, a renamed table, keys, checks and indexes.  A
+** rename goes from the database's old name to the new coded name the host gives as argument. */
 TEST(InfSynchro, TheKindRowsTemplatesWriteTheAlterStatements)
 {
     qor_run r = qor_lancer({}, [] {

@@ -58,7 +58,8 @@ TEST(TerSynchro, SerialLengthsAndDatetimeDomainsNeverReadAsChanges)
 }
 
 /* The statements a synchronisation script writes for a changed model, through the kind rows'
-** templates: a new, a renamed and a dropped column, a renamed table, keys, checks and indexes. */
+** templates: a new, a renamed and a dropped column, a renamed table, keys, checks and indexes.  A
+** rename goes from the database's old name to the new coded name the host gives as argument. */
 TEST(TerSynchro, TheKindRowsTemplatesWriteTheAlterStatements)
 {
     qor_run r = qor_lancer({}, [] {
@@ -66,7 +67,7 @@ TEST(TerSynchro, TheKindRowsTemplatesWriteTheAlterStatements)
         std::string script = alter(ID_13, "ORDER.2IX_CLIENT");
         EXPECT_EQ(script,
                   "ALTER TABLE \"ORDER\" ADD QTE INTEGER NOT NULL CONSTRAINT VQAAAAQTE_DOM CHECK (QTE BETWEEN 1 AND 9);\n"
-                  "ALTER TABLE \"ORDER\" RENAME CLIENT_NO TO CLIENT_ID;\n"
+                  "ALTER TABLE ORDERS RENAME CLIENT_NO TO \"CLIENT ID\";\n"
                   "ALTER TABLE \"ORDER\" DROP CLIENT_ID;\n"
                   "RENAME TABLE ORDERS TO \"ORDER\";\n"
                   "ALTER TABLE \"ORDER\" DROP CONSTRAINT FK_CLIENT;\n"
