@@ -139,7 +139,9 @@ modify_col3     TEMPL "$k_alter; $k_table; $table_q; $k_modify; ($nom_q; $type_c
 modify_col4     TEMPL "$k_alter; $k_table; $table_q; $k_modify; ($nom_q; $type_col;$nullite_modifiee;)$fin;";
 nullite_modifiee ATTR null_poss DOM=d_nullite_modifiee;
 d_nullite_modifiee IDOM (0, " $k_not_null;") (DEFAULT, " $k_null;") (NULL, " $k_null;");
-drop_dom_check  TEMPL "$k_alter; $k_table; $table_q; $k_drop; $k_constraint; $0;$fin;";
+// $0 is the name the database gave the domain's check, kept when it was reversed.
+drop_dom_check  TEMPL "$k_alter; $k_table; $table_q; $k_drop; $k_constraint; $check_garde_q;$fin;";
+check_garde_q   USERFN target_quote_ident PARM="$0;";
 add_dom_check   USERFN target_quote_range PREF="$k_alter; $k_table; $table_q; $k_add; $k_check; (" SUF=")$fin;" IF=gen_check;
 
 // A table rebuilt when columns are dropped: the old table kept aside, its data copied back.

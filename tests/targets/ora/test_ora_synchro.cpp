@@ -258,16 +258,18 @@ TEST(OraSynchro, TheEntrysObjectIsNamedByTheHostAndADomainCheckIsDroppedUnderIts
         EXPECT_TRUE(ii_est_nul(&b.d->check_name_cu));
         ii avec = m.colonne(neuve, "CODE", "NUMBER", 10, true);
         ii sans = m.colonne(neuve, "AUTRE", "NUMBER", 10, true);
+        ii delimite = m.colonne(neuve, "TROISIEME", "NUMBER", 10, true);
         m.transaction("check names", [&] {
             rev_udf_check_trouver(b.d);
             rev_udf_check_nom(b.d, avec, "CK_CODE_DOM");
+            rev_udf_check_nom(b.d, delimite, "ck -- dom");
         });
         ii champ = b.d->check_name_cu;
         ii_poser(&b.d->check_name_cu, 0);
         synchro_check_nom_resoudre(b.d);
         EXPECT_EQ(b.d->check_name_cu.objet, champ.objet);
         auto col = b.d->delta_table[CIBLE_COLONNE].rappel;
-        for (ii c : {avec, sans}) {
+        for (ii c : {avec, sans, delimite}) {
             delta e{c.objet, c.objet, CIBLE_DELTA_MODIFIER, CIBLE_COLONNE, 0x1, 0, 0};
             b.d->delta_current = &e;
             EXPECT_EQ(col(b.d, &c, &c), 0);
@@ -275,6 +277,7 @@ TEST(OraSynchro, TheEntrysObjectIsNamedByTheHostAndADomainCheckIsDroppedUnderIts
         b.d->delta_current = nullptr;
         auto [script, rapport] = b.fermer();
         EXPECT_NE(script.find("ALTER TABLE CLIENT DROP CONSTRAINT CK_CODE_DOM;"), std::string::npos) << script;
+        EXPECT_NE(script.find("ALTER TABLE CLIENT DROP CONSTRAINT \"ck -- dom\";"), std::string::npos) << "a name kept whole\n" << script;
         EXPECT_EQ(script.find("DROP CONSTRAINT ;"), std::string::npos) << "a column without a kept name drops nothing\n" << script;
         cibles_oublier();
     });
