@@ -133,7 +133,8 @@ void cible_guillemets_poser(char ouvrant, char fermant);
 ** digits and "_" starting with a letter or "_", or a reserved word. */
 int cible_nom_a_citer(const cible_descripteur* d, const char* nom);
 /* The name as the dialect writes it: delimited when it must be, the closing
-** delimiter doubled inside. */
+** delimiter doubled inside; a name between double quotes is delimited
+** already, and only its inside is written between the dialect's delimiters. */
 std::string cible_identifiant(const cible_descripteur* d, const char* nom);
 
 /* Generated check names (Teradata, Informix): "VQ", four letters, the domain's coded name.

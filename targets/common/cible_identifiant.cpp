@@ -4,7 +4,8 @@
 ** Coded names come from the model: a name with a blank, a sign or the
 ** spelling of a reserved word would break the statement it stands in, or
 ** change what it means.  Such a name is delimited, with the closing
-** delimiter doubled inside it, so that any text comes out as one name.
+** delimiter doubled inside it, so that any text comes out as one name; a
+** name the model already holds between double quotes is delimited once.
 **
 ** Interface (cible_commun.h):  cible_mot_reserve, cible_guillemets_poser, cible_nom_a_citer, cible_identifiant,
 **                              target_quote_ident, target_quote_range
@@ -56,11 +57,26 @@ int cible_nom_a_citer(const cible_descripteur* d, const char* nom)
 std::string cible_identifiant(const cible_descripteur* d, const char* nom)
 {
     if (!nom || !*nom) return {};
-    if (!cible_nom_a_citer(d, nom)) return nom;
+    /* A coded name between double quotes (the coded-names generation encloses them so, and validation
+    ** accepts such a name as it is) is already delimited: its inside, its doubled quotes read as one, is
+    ** the name, written with this dialect's delimiters. */
+    std::string dedans;
+    size_t n = std::strlen(nom);
+    bool deja = n > 2 && nom[0] == '"' && nom[n - 1] == '"';
+    if (deja) {
+        for (size_t i = 1; i + 1 < n; ++i) {
+            dedans += nom[i];
+            if (nom[i] == '"' && nom[i + 1] == '"' && i + 2 < n) ++i;
+        }
+    } else if (!cible_nom_a_citer(d, nom)) {
+        return nom;
+    } else {
+        dedans = nom;
+    }
     std::string r(1, ouvrant);
-    for (const char* p = nom; *p; ++p) {
-        r += *p;
-        if (*p == fermant) r += fermant;
+    for (char c : dedans) {
+        r += c;
+        if (c == fermant) r += fermant;
     }
     r += fermant;
     return r;
