@@ -921,4 +921,150 @@ TEST_F(Partage, DeuxColonnesAjouteesALaMemeTableParLesDeuxSessions)
     data_base_liberer(a);
 }
 
+/* The code the end of a named transaction raised, 0 when it committed. */
+int32_t fin_code(bd_base* b)
+{
+    return code_leve([&] {
+        erreur_cadre cadre(ctx());
+        bd_log_fin2(b, 0);
+    });
+}
+
+/* A deletes a table B is renaming: B's end is refused as a data conflict, its refresh loses the
+** table, and B goes on. */
+TEST_F(Partage, ScenarioSuppressionPendantModification)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    const auto [p, m, t] = client(a);
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+
+    bd_log_debut_nommer(b, "ren");
+    poser(b, tb, "table", "nom", "clients");
+    bd_log_debut_nommer(a, "del");
+    bdut_detruire(a, &t);
+    fin(a);
+    EXPECT_EQ(fin_code(b), BD_ERR_CONFLIT);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(bd_pii_existe(b, &tb), 0u);
+    EXPECT_EQ(membres(b, mb, "repres_velq", "les_table", "table"), std::vector<std::string>{});
+    bd_log_debut_nommer(b, "ren");
+    poser(b, mb, "repres_velq", "nom", "physique");
+    EXPECT_EQ(fin_code(b), 0);
+    bd_log_rollback_refresh(a);
+    EXPECT_EQ(nom(a, m, "repres_velq"), "physique");
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+/* B renames a table, then A (not refreshed) deletes it: refused; refreshed, A deletes it. */
+TEST_F(Partage, ScenarioSuppressionApresModification)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    const auto [p, m, t] = client(a);
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+    bd_log_debut_nommer(b, "ren");
+    poser(b, tb, "table", "nom", "clients");
+    fin(b);
+    bd_log_debut_nommer(a, "del");
+    bdut_detruire(a, &t);
+    EXPECT_EQ(fin_code(a), BD_ERR_CONFLIT);
+    bd_log_rollback_refresh(a);
+    EXPECT_EQ(nom(a, t, "table"), "clients");
+    bd_log_debut_nommer(a, "del");
+    bdut_detruire(a, &t);
+    EXPECT_EQ(fin_code(a), 0);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(bd_pii_existe(b, &tb), 0u);
+    EXPECT_EQ(membres(b, mb, "repres_velq", "les_table", "table"), std::vector<std::string>{});
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+/* A renames a table while B adds a column to it: nothing of either is lost, each sees both. */
+TEST_F(Partage, ScenarioRenommageEtColonne)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    const auto [p, m, t] = client(a);
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+    EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
+    EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
+    bd_log_debut_nommer(a, "ren");
+    poser(a, t, "table", "nom", "clients");
+    colonne_ajouter(b, mb, tb, "nom");
+    /* A's validation counted the table's columns, which B changed: a data conflict; refreshed,
+    ** A renames again and commits. */
+    EXPECT_EQ(fin_code(a), BD_ERR_CONFLIT);
+    bd_log_rollback_refresh(a);
+    EXPECT_EQ(nom(a, t, "table"), "client");
+    bd_log_debut_nommer(a, "ren");
+    poser(a, t, "table", "nom", "clients");
+    EXPECT_EQ(fin_code(a), 0);
+    bd_log_rollback_refresh(a);
+    bd_log_rollback_refresh(b);
+    for (auto [s, o] : {std::pair{a, t}, std::pair{b, tb}}) {
+        EXPECT_EQ(nom(s, o, "table"), "clients");
+        EXPECT_EQ(membres(s, o, "table", "les_colonne", "colonne"), (std::vector<std::string>{"id", "nom"}));
+    }
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
+/* A renames a table and B deletes it: A's undo of the rename, asked before A's refresh, is
+** refused at its commit (B's deletion, read in, comes first); after the refresh nothing is left
+** to undo.  A and B both see the table gone. */
+TEST_F(Partage, ScenarioUndoDUnObjetSupprimeParLAutre)
+{
+    bd_base* a = connecter();
+    ASSERT_NE(a, nullptr);
+    bd_base* b = connecter();
+    ASSERT_NE(b, nullptr);
+    const auto [p, m, t] = client(a);
+    bd_log_rollback_refresh(b);
+    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
+    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    EXPECT_EQ(nom(b, tb, "table"), "client");
+    bd_log_debut_nommer(a, "ren a");
+    poser(a, t, "table", "nom", "clients");
+    fin(a);
+    bd_log_rollback_refresh(b);
+    bd_log_debut_nommer(b, "del");
+    bdut_detruire(b, &tb);
+    fin(b);
+    bd_log_undo(a);
+    EXPECT_EQ(bd_pii_existe(a, &t), 0u);
+    EXPECT_EQ(bd_log_revert_possible(a, BD_REJEU_UNDO), 0u);
+    EXPECT_EQ(membres(a, m, "repres_velq", "les_table", "table"), std::vector<std::string>{});
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(membres(b, mb, "repres_velq", "les_table", "table"), std::vector<std::string>{});
+    /* A goes on. */
+    bd_log_debut_nommer(a, "ren");
+    poser(a, m, "repres_velq", "nom", "physique");
+    EXPECT_EQ(fin_code(a), 0);
+    bd_log_rollback_refresh(b);
+    EXPECT_EQ(nom(b, mb, "repres_velq"), "physique");
+    data_base_liberer(b);
+    data_base_liberer(a);
+}
+
 } // namespace
