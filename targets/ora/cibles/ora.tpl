@@ -151,7 +151,8 @@ nom_brut        ATTR nom_code;
 // $0 is "1" when the data can move (no new NOT NULL column), "0" otherwise.
 migrate_data    TEMPL "$0;" DOM=d_migration IF=temp_table;
 d_migration     CDOM ("1", "$migration;") (DEFAULT, "");
-migration       TEMPL "INSERT INTO $nom_qualifie; ($colonnes_migrees;)$n;$k_select; $colonnes_migrees; FROM $nom_tmp;$fin;$k_drop; $k_table; $nom_tmp;$fin;";
+// The renamed table stays in its owner's schema: the copy and the drop name it there.
+migration       TEMPL "INSERT INTO $nom_qualifie; ($colonnes_migrees;)$n;$k_select; $colonnes_migrees; FROM $proprio_q;$nom_tmp;$fin;$k_drop; $k_table; $proprio_q;$nom_tmp;$fin;";
 colonnes_migrees CONN colonnes CHILD=colonne_migree SEP=", ";
 colonne_migree  USERFN ora_check_migr_col DOM=d_migree;
 d_migree        CDOM ("Y", "$nom_q;") (DEFAULT, "");

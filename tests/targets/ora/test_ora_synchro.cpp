@@ -134,6 +134,36 @@ TEST(OraSynchro, ChecksOfNewColumnsAndTablesThatLoseColumns)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* With the owners' names written, the rebuilt table's data is copied from, and its old table dropped in, its
+** owner's schema, where the rename left it, never in the schema of whoever runs the script. */
+TEST(OraSynchro, ARebuiltTableOfAnOwnerIsCopiedAndDroppedInItsOwnersSchema)
+{
+    qor_run r = qor_lancer({}, [] {
+        dossier_oracle();
+        banc b(88);
+        essai::modele& m = b.m;
+        ii ventes = m.utilisateur("VENTES");
+        ii t = m.table("T3", nullptr, &ventes);
+        m.colonne(t, "A", "NUMBER", 10, true);
+        ii perdu = m.colonne(t, "B", "NUMBER", 10, true);
+        b.d->options |= CIBLE_OPT_PROPRIETAIRE;
+        ora_de(b.d)->recreate_tables = 1;
+        b.ajouter({t.objet, t.objet, 1, CIBLE_TABLE, 0, 0, 0});
+        b.ajouter({0, perdu.objet, 2, CIBLE_COLONNE, 0, 0, 0});
+        b.d->delta_before_gen(b.d);
+        delta courant{t.objet, 0, 0, CIBLE_TABLE, 0, 0, 1};
+        b.d->delta_current = &courant;
+        b.d->delta_table[CIBLE_TABLE].rappel(b.d, nullptr, &t);
+        b.d->delta_current = nullptr;
+        auto [script, rapport] = b.fermer();
+        EXPECT_NE(script.find("ALTER TABLE VENTES.T3 RENAME TO TMP_T3;\n"), std::string::npos) << script;
+        EXPECT_NE(script.find("INSERT INTO VENTES.T3 (A, B)\nSELECT A, B FROM VENTES.TMP_T3;\nDROP TABLE VENTES.TMP_T3;"), std::string::npos)
+            << script;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* A table that changed only by losing a column has no entry of its own: the comparison's pairing
 ** finds it.  The keys that refer to it go again, but not those of a table created in this run. */
 TEST(OraSynchro, ATableWithoutAnEntryOfItsOwnIsRebuiltAndReferringKeysAreQueuedOnce)
