@@ -147,8 +147,8 @@ struct meta_hote {
     const meta_attr *user_nom_code, *user_nom;
     const meta_attr *schema_le_projet, *schema_le_sgbd, *schema_le_represent, *schema_les_table, *schema_les_procedure,
         *schema_les_database, *schema_les_file, *schema_les_stogroup, *schema_les_tablespace, *schema_les_part,
-        *schema_les_sequence, *schema_nom_code, *schema_s_cle_genere, *schema_s_nom_local, *schema_nom;
-    const meta_attr *represent_nom;
+        *schema_les_sequence, *schema_s_cle_genere, *schema_s_nom_local, *schema_nom;
+    const meta_attr *represent_nom, *represent_nom_code;
     const meta_attr *sgbd_id, *sgbd_nom, *sgbd_les_domaine, *sgbd_les_type_base;
     const meta_attr *projet_les_user, *projet_les_rule, *projet_les_defaut;
     const meta_attr *contrainte_nom_code, *contrainte_le_colonne, *contrainte_definition, *contrainte_nom;

@@ -144,7 +144,6 @@ void nosql_meta_remplir(contexte_module* ctx, nosql_meta& m)
     m.type_base_nom_code = A(ctx, "type_base", "nom_code");
     m.type_base_nom = A(ctx, "type_base", "nom");
     m.repres_velq_s_nom_local = A(ctx, "repres_velq", "s_nom_local");
-    m.repres_velq_nom_code = A(ctx, "repres_velq", "nom_code");
     m.repres_velq_le_represent = A(ctx, "repres_velq", "le_represent");
     m.represent_nom_code = A(ctx, "represent", "nom_code");
 }

@@ -39,7 +39,7 @@ struct nosql_meta {
     const meta_attr *index_le_combinaison, *index_le_user, *index_le_repres_velq, *index_nom, *index_nom_code,
         *index_unique;
     const meta_attr *domaine_nom_code, *domaine_le_type_base, *type_base_nom_code, *type_base_nom;
-    const meta_attr *repres_velq_s_nom_local, *repres_velq_nom_code, *repres_velq_le_represent, *represent_nom_code;
+    const meta_attr *repres_velq_s_nom_local, *repres_velq_le_represent, *represent_nom_code;
 };
 
 struct nosql_descripteur {

@@ -283,15 +283,14 @@ int32_t nosql_rev_comp_indexes(bd_base* db, ii* occ, int32_t phase, uint32_t, vo
 
 /* ---- field callbacks: (db, occurrence, value, argument, descriptor) -> 1, or 0 to abandon ---- */
 
-/* "local_name" of "schema": the keyspace becomes the physical schema's local and coded name. */
+/* "local_name" of "schema": the keyspace becomes the physical schema's local name and its model's
+** coded name, which the templates' "target_get_cassandra_owner" writes before a table. */
 int32_t nosql_rev_comp_schema(bd_base* db, ii*, const char* v, uint32_t, void* d)
 {
     if (!v || !*v) return 1;
     const nosql_meta& m = M(d);
     const ii& schema = D(d)->phys_schema_ii;
     cible_ecrire_texte(db, schema, m.repres_velq_s_nom_local, v);
-    /* The schema's own coded name too: the templates' "target_get_cassandra_owner" reads it there. */
-    cible_ecrire_texte(db, schema, m.repres_velq_nom_code, v);
     ii represent{};
     if (cible_joindre(db, &schema, m.repres_velq_le_represent, &represent))
         cible_ecrire_texte(db, represent, m.represent_nom_code, v);

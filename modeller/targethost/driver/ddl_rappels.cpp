@@ -63,9 +63,10 @@ std::string texte_valeur(contexte_module* ctx, const bd_valeur* v)
     return b.data();
 }
 
-/* The owner pattern of slots 1 and 2: `lien` on the object, else through its table. */
+/* The owner pattern of slots 1 and 2: `lien` on the object, else through its table; the name is
+** read on what `lien` reaches, or on what that reaches through `relais` when one is given. */
 void nom_par_lien(str_dyn sortie, bd_base* db, ii* occ, cible_descripteur* d, const char* lien,
-                  const meta_attr* nom_code)
+                  const meta_attr* nom_code, const meta_attr* relais = nullptr)
 {
     if (!(d->options & CIBLE_OPT_PROPRIETAIRE)) return;
     const meta_attr* a = hote::attr_de(db, occ, lien);
@@ -84,6 +85,14 @@ void nom_par_lien(str_dyn sortie, bd_base* db, ii* occ, cible_descripteur* d, co
     if (!hote::joindre(db, &porteur, a, &proprio)) {
         ajouter(sortie, d->default_owner ? d->default_owner : "");
         return;
+    }
+    if (relais) {
+        ii relaye{};
+        if (!hote::joindre(db, &proprio, relais, &relaye)) {
+            ajouter(sortie, "????");
+            return;
+        }
+        proprio = relaye;
     }
     if (hote::nul(db, &proprio, nom_code)) ajouter(sortie, "????");
     else ajouter(sortie, hote::texte(db, &proprio, nom_code));
@@ -278,7 +287,10 @@ int32_t templ_proprietaire_nom(str_dyn sortie, bd_base* db, ii* occ, bd_valeur*,
 
 int32_t templ_base_nom(str_dyn sortie, bd_base* db, ii* occ, bd_valeur*, const char*, void* user)
 {
-    nom_par_lien(sortie, db, occ, desc(user), "le_repres_velq", hote::m().schema_nom_code);
+    /* The keyspace is the model's coded name: the keyspace statements run on the model and a
+    ** reverse names the model after the keyspace it read, so a table is prefixed by that name. */
+    const hote::meta_hote& m = hote::m();
+    nom_par_lien(sortie, db, occ, desc(user), "le_repres_velq", m.represent_nom_code, m.schema_le_represent);
     return 1;
 }
 

@@ -379,10 +379,10 @@ void m_rafraichir()
     A(schema_les_procedure, "repres_velq", "les_procedure"); A(schema_les_database, "repres_velq", "les_database");
     A(schema_les_file, "repres_velq", "les_file"); A(schema_les_stogroup, "repres_velq", "les_stogroup");
     A(schema_les_tablespace, "repres_velq", "les_tablespace"); A(schema_les_part, "repres_velq", "les_part");
-    A(schema_les_sequence, "repres_velq", "les_sequence"); A(schema_nom_code, "repres_velq", "nom_code");
+    A(schema_les_sequence, "repres_velq", "les_sequence");
     A(schema_s_cle_genere, "repres_velq", "s_cle_genere"); A(schema_s_nom_local, "repres_velq", "s_nom_local");
     A(schema_nom, "repres_velq", "nom");
-    A(represent_nom, "represent", "nom");
+    A(represent_nom, "represent", "nom"); A(represent_nom_code, "represent", "nom_code");
     A(sgbd_id, "sgbd", "id"); A(sgbd_nom, "sgbd", "nom"); A(sgbd_les_domaine, "sgbd", "les_domaine");
     A(sgbd_les_type_base, "sgbd", "les_type_base");
     A(projet_les_user, "projet", "les_user"); A(projet_les_rule, "projet", "les_rule"); A(projet_les_defaut, "projet", "les_defaut");

@@ -150,6 +150,19 @@ TEST(Rappels, OwnersAreWrittenOnlyWithTheirOption)
         EXPECT_EQ(b.appeler(CS_TEMPL_PROPRIETAIRE_NOM, seule), "dflt") << "the library's default owner";
         EXPECT_EQ(b.appeler(CS_TEMPL_PROPRIETAIRE_NOM, sans_code), "????");
         EXPECT_EQ(b.appeler(CS_TEMPL_PROPRIETAIRE_NOM, m.schema), "") << "a concept without owner link";
+
+        /* The container's name is the model's coded name, the one the keyspace statements write
+        ** (they run on the model), never the schema's own. */
+        m.transaction("codes", [&] {
+            essai::texte(m.b, m.schema, "repres_velq", "nom_code", "schema_seul");
+            essai::texte(m.b, m.modele_, "represent", "nom_code", "ventes");
+        });
+        EXPECT_EQ(b.appeler(CS_TEMPL_BASE_NOM, t), "ventes");
+        EXPECT_EQ(b.appeler(CS_TEMPL_BASE_NOM, col), "ventes") << "a column's through its table";
+        m.transaction("sans code", [&] { essai::texte(m.b, m.modele_, "represent", "nom_code", nullptr); });
+        EXPECT_EQ(b.appeler(CS_TEMPL_BASE_NOM, t), "????");
+        b.d->options = 0;
+        EXPECT_EQ(b.appeler(CS_TEMPL_BASE_NOM, t), "") << "owner names off";
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);

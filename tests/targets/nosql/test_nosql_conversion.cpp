@@ -157,7 +157,9 @@ TEST(NosqlConversion, TheCommandsFileReadBackByTheReverseBuildsTheSchema)
                                                          "0/0 client_pk(id,pays,depuis)", "3/1 ix_ville(ville) index ix_ville"}));
         EXPECT_EQ(m["achat"], (std::vector<std::string>{"no uuid null", "bizarre ???? null"}))
             << "a validator naming no class gives a domain of that name";
-        EXPECT_EQ(nosql_essai::texte(b, schema, "repres_velq", "nom_code"), "boutique") << "the keyspace names the schema";
+        EXPECT_EQ(nosql_essai::texte(b, schema, "repres_velq", "s_nom_local"), "boutique") << "the keyspace names the schema";
+        ii modele = nosql_essai::joindre(b, schema, "repres_velq", "le_represent");
+        EXPECT_EQ(nosql_essai::texte(b, modele, "represent", "nom_code"), "boutique") << "and codes its model";
         for (const ii& t : nosql_essai::voisins(b, schema, "repres_velq", "les_table")) {
             if (nosql_essai::texte(b, t, "table", "nom") == "client") {
                 EXPECT_EQ(nosql_essai::texte(b, t, "table", "notice"), "Customers; of the shop");

@@ -122,7 +122,7 @@ TEST(NosqlDescripteur, IsDomEqTypeAndTheCqlOfASmallModel)
         nosql_essai::dossier_cibles(QOR_BIN_DIR);
         cible_mode_lot(1);
         essai::modele m = essai::modele_creer(116);
-        m.transaction("keyspace", [&] { essai::texte(m.b, m.schema, "repres_velq", "nom_code", "boutique"); });
+        m.transaction("keyspace", [&] { essai::texte(m.b, m.modele_, "represent", "nom_code", "boutique"); });
         ii client = m.table("client");
         ii id = m.colonne(client, "id", "uuid", -1, false);
         ii nom = m.colonne(client, "nom", "text");
@@ -164,11 +164,14 @@ TEST(NosqlDescripteur, IsDomEqTypeAndTheCqlOfASmallModel)
                   std::string::npos)
             << "a domain that is no type of the target is written as its base type\n" << cql;
         EXPECT_NE(cql.find("CREATE INDEX IF NOT EXISTS ix_nom ON boutique.client (nom);\n"), std::string::npos) << cql;
+        EXPECT_NE(cql.find("CREATE KEYSPACE IF NOT EXISTS boutique WITH"), std::string::npos)
+            << "the keyspace made is the one the tables are put in\n" << cql;
         EXPECT_EQ(cql.find("FOREIGN"), std::string::npos);
         /* The drop pass names the index in its table's keyspace, as the table itself. */
         ASSERT_EQ(ddl_generer_fichier(m.b, &m.schema, "cql.txt", CIBLE_OPT_DETRUIRE | CIBLE_OPT_PROPRIETAIRE), 0);
         cql = essai::lire_fichier("cql.txt");
         EXPECT_NE(cql.find("DROP INDEX IF EXISTS boutique.ix_nom;\nDROP TABLE IF EXISTS boutique.client;\n"), std::string::npos) << cql;
+        EXPECT_NE(cql.find("DROP KEYSPACE IF EXISTS boutique;\n"), std::string::npos) << cql;
     });
     EXPECT_EQ(r.statut, 0);
 }
