@@ -24,6 +24,7 @@
 #include "platform/base/val_types.h"
 
 #include <algorithm>
+#include <optional>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -1179,6 +1180,11 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
 {
     if (!nouveau || longueur > DB_CLE_TAILLE_MAX) return false;
     if (db_rec<db_corps_slot_base>(ctx, slot)->status & DB_SS_HOOK_LIRE) return false;
+    /* Finding the place reads the member's key and its neighbours': a key
+    ** search, which read-locks none of them (a neighbour renamed by another
+    ** session is no conflict); only the collection itself is locked, below. */
+    std::optional<db_statut_k> recherche;
+    recherche.emplace(ctx);
     /* Most first writes of a key come after the member's link: a member
     ** without the old value (before every one that has it) moves.  The
     ** writer tells, when it has read the old value's presence already. */
@@ -1250,6 +1256,7 @@ bool garder_place(db_contexte* ctx, const db_index_partie& p, db_objet slot, db_
     }
     /* The member stays on what the collection holds now: read, not written,
     ** so that a sibling that changes it and stops first is seen. */
+    recherche.reset();
     if (db_est_delta(ctx, coll)) db_verrou_lecture(ctx, coll);
     /* The copy is the record's, shared by every level: an undo or a cancel
     ** that puts the old key back leaves the new code in it, which the first

@@ -88,6 +88,27 @@ TEST_F(Runs, ACancelledChangeBringsTheRunBack)
     }
 }
 
+/* Two sessions' transactions each rename a different member, and each new
+** name keeps its member's place: finding that place reads the neighbours'
+** keys, a key search that takes no read lock, so the one that stops second
+** does not conflict with the other's rename of its neighbour. */
+TEST_F(Runs, ARenameKeptInPlaceReadLocksNoNeighbour)
+{
+    db_objet t = db_new(bd, table);
+    db_objet a = col(t, "a");
+    db_objet m = col(t, "m");
+    col(t, "z");
+    db_contexte* premiere = db_trans_debut(bd, DB_TF_TOP);
+    db_contexte* seconde = db_trans_debut(bd, DB_TF_TOP);
+    put_chaine(nom, m, "n", premiere);
+    put_chaine(nom, a, "b", seconde);
+    EXPECT_EQ(db_trans_fin(seconde, nullptr, nullptr), 0u);
+    db_trans_valider(seconde);
+    EXPECT_EQ(db_trans_fin(premiere, nullptr, nullptr), 0u) << "no conflict with the neighbour's rename";
+    db_trans_valider(premiere);
+    EXPECT_EQ(noms(t), (std::vector<std::string>{"b", "n", "z"}));
+}
+
 /* The first run of a collection made inside a transaction, then cancelled:
 ** nothing of it is left, and the next one is recorded afresh. */
 TEST_F(Runs, AFirstRunCancelledLeavesNone)
