@@ -857,7 +857,7 @@ void sequences_renumeroter(uint32_t l, const ii& proprio_d)
     for (rang& r : v) cpt::ecrire_entier(e.base_d, &r.membre, seq, n += 10);
 }
 
-void integ_lier(uint32_t l, db_objet source, db_objet destination)
+void integ_lier(uint32_t l, db_objet source, db_objet destination, uint32_t flags_paire)
 {
     etat& e = E();
     const ligne& lg = L(l);
@@ -867,23 +867,11 @@ void integ_lier(uint32_t l, db_objet source, db_objet destination)
     bd_base* bb = e.base_b;
     ii oa = occ(a), ob = occ(b);
     if (l == INTEG_CONNECTEUR) {
-        std::vector<ii> da = membres(ba, oa, m().cn_directions), db = membres(bb, ob, m().cn_directions);
-        if (da.size() == 2 && db.size() == 2) {
-            auto ext = [](bd_base* base, std::vector<ii>& v) {
-                std::stable_sort(v.begin(), v.end(), [&](const ii& x, const ii& y) {
-                    return entier(base, x, m().d_extremite) < entier(base, y, m().d_extremite);
-                });
-            };
-            ext(ba, da);
-            ext(bb, db);
-            bool croise = entier(ba, da[0], m().d_extremite) != entier(bb, db[0], m().d_extremite);
-            if (croise) std::swap(db[0], db[1]);
-            for (int i = 0; i < 2; ++i) {
-                db_objet s = a_est_source() ? da[size_t(i)].objet : db[size_t(i)].objet;
-                db_objet d = a_est_source() ? db[size_t(i)].objet : da[size_t(i)].objet;
-                integ_lier(INTEG_DIRECTION, s, d);
-            }
-        }
+        /* The directions go together as the pair says: a connector reversed
+        ** on one side has its ends' numbers swapped, so they cannot tell. */
+        integ_paire p;
+        p.source = source, p.destination = destination, p.flags = flags_paire;
+        for (auto [ds, dd] : directions_apparier(p)) integ_lier(INTEG_DIRECTION, ds.objet, dd.objet);
         return;
     }
     if (!f(INTEG_F_ARBRES)) {
@@ -967,7 +955,7 @@ void integ_delier(uint32_t l, db_objet a)
 void concept_lier(uint32_t l, vecteurs& v)
 {
     if (!L(l).derive && l != INTEG_CONNECTEUR) return;
-    for (const integ_paire& p : v[V_PAIRES]) integ_lier(l, p.source, p.destination);
+    for (const integ_paire& p : v[V_PAIRES]) integ_lier(l, p.source, p.destination, p.flags);
     for (const integ_paire& p : v[a_est_source() ? V_SOURCE : V_DESTINATION])
         integ_delier(l, a_est_source() ? p.source : p.destination);
 }

@@ -189,7 +189,8 @@ void occ_appliquer(uint32_t ligne, integ_paire& p, const ii& proprio_d, const ii
 void valeurs_copier(uint32_t ligne, uint16_t masque, const ii& source, const ii& destination, bool creation);
 int composants_integrer(uint32_t ligne, integ_paire& p, int32_t op);
 void concept_lier(uint32_t ligne, vecteurs& v);
-void integ_lier(uint32_t ligne, db_objet source, db_objet destination);
+/* For a connector, `flags_paire` says whether its pair's directions are crossed (INTEG_P_CROISE). */
+void integ_lier(uint32_t ligne, db_objet source, db_objet destination, uint32_t flags_paire = 0);
 void integ_delier(uint32_t ligne, db_objet a);
 void difference_noter(uint32_t ligne, db_objet source, db_objet destination, int32_t op, const meta_attr* a);
 void occ_supprimer(uint32_t ligne, db_objet destination);

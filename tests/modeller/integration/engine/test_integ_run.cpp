@@ -438,6 +438,9 @@ TEST(IntegrationRun, AReversedConnectorKeepsTheRelationOfItsColumns)
                                                                                           : direction(cs, "P");
         ii maitre = suivre(s.b, parent, "direction", "le_table");
         EXPECT_EQ(suivre(s.b, suivre(s.b, rs[0], "rel_coln", "le_colonne1"), "colonne", "le_table").objet, maitre.objet);
+        /* Each end stays derived from the end on the same table, as the pair was crossed. */
+        for (const char* t : {"P", "C"})
+            EXPECT_EQ(suivre(s.b, direction(cu, t), "direction", "le_direction_su").objet, direction(cs, t).objet) << t;
     });
 }
 
