@@ -130,10 +130,10 @@ bool ImportAttributeSets(import_etat& e)
     for (std::string l = f.ReadLine(); !f.fin_section(SECTION_ATTRIBUTS, l); l = f.ReadLine())
         if (!l.empty()) e.attributs.push_back(std::make_unique<TAttrSetRec>(TAttrSetRec{ParseAttributeSetLine(l), {}}));
     /* TStack: last in, first out.  Each entry keeps the sets above it.  The
-    ** dictionary knows a set by its name, so a line named like one above it
-    ** would make that set its own ancestor: it is not walked there.  Checking
-    ** the lines themselves only stopped the walk after it had gone through
-    ** every order of the lines of one name (a factorial of them). */
+    ** dictionary knows a set by its name, letter case aside, so a line named
+    ** like one above it would make that set its own ancestor: it is not walked
+    ** there.  Checking the lines themselves only stopped the walk after it had
+    ** gone through every order of the lines of one name (a factorial of them). */
     struct maillon {
         const TAttrSetRec* r;
         std::shared_ptr<const maillon> parent;
@@ -145,7 +145,7 @@ bool ImportAttributeSets(import_etat& e)
     }
     auto au_dessus = [](const maillon* m, const TAttrSetRec* r) {
         for (; m; m = m->parent.get())
-            if (m->r->nom() == r->nom()) return true;
+            if (majuscules(m->r->nom()) == majuscules(r->nom())) return true;
         return false;
     };
     while (!pile.empty()) {

@@ -225,6 +225,8 @@ TEST_F(Import, SetsOfOneNameAreImportedOncePerParentAndNeverBelowTheirOwnName)
     /* Seven more lines named SAME under the line SAME: each would sit under all the others. */
     ensembles.push_back(attributs("S0", "SAME", "", {{6, "s"}}));
     for (int i = 1; i <= 7; ++i) ensembles.push_back(attributs("S" + std::to_string(i), "SAME", "S0", {{6, "s"}}));
+    /* The dictionary takes "same" for SAME: below it, it would become its own parent. */
+    ensembles.push_back(attributs("S8", "same", "S0", {{6, "s"}}));
     l.insert(std::find(l.begin(), l.end(), "END ATTRIBUTE SET LIST"), ensembles.begin(), ensembles.end());
     lancer(l);
     EXPECT_EQ(vu.pas_.back().step, 4);
