@@ -136,6 +136,9 @@ int cible_nom_a_citer(const cible_descripteur* d, const char* nom);
 ** delimiter doubled inside; a name between double quotes is delimited
 ** already, and only its inside is written between the dialect's delimiters. */
 std::string cible_identifiant(const cible_descripteur* d, const char* nom);
+/* The name as the server keeps it: the inside of a name between double
+** quotes, its doubled quotes read as one; any other name as it is. */
+std::string cible_nom_nu(const char* nom);
 
 /* Generated check names (Teradata, Informix): "VQ", four letters, the domain's coded name.
 ** The four letters of `n` in base 26 with A = 0, the lowest four kept; and the number of a
@@ -147,7 +150,9 @@ int64_t cible_numero_check(const char* nom);
 ** "target_quote_ident" (the value, or the PARM text, as an identifier) and
 ** "target_quote_range" (the host's range check with the name as an identifier). */
 int32_t target_quote_ident(str_dyn sortie, bd_base* db, ii* occ, bd_valeur* valeur, const char* parametre, void* user);
+int32_t target_bare_ident(str_dyn sortie, bd_base* db, ii* occ, bd_valeur* valeur, const char* parametre, void* user);
 int32_t target_quote_range(str_dyn sortie, bd_base* db, ii* occ, bd_valeur* valeur, const char* parametre, void* user);
 #define CIBLE_FONCTIONS_COMMUNES                                                    \
     {"target_quote_ident", reinterpret_cast<uintptr_t>(&target_quote_ident)},       \
+    {"target_bare_ident", reinterpret_cast<uintptr_t>(&target_bare_ident)},         \
     {"target_quote_range", reinterpret_cast<uintptr_t>(&target_quote_range)}

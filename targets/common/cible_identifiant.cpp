@@ -5,10 +5,12 @@
 ** spelling of a reserved word would break the statement it stands in, or
 ** change what it means.  Such a name is delimited, with the closing
 ** delimiter doubled inside it, so that any text comes out as one name; a
-** name the model already holds between double quotes is delimited once.
+** name the model already holds between double quotes is delimited once,
+** and goes into a literal (a catalogue's lookup, a system procedure's
+** argument) without its quotes, as the server keeps it.
 **
 ** Interface (cible_commun.h):  cible_mot_reserve, cible_guillemets_poser, cible_nom_a_citer, cible_identifiant,
-**                              target_quote_ident, target_quote_range
+**                              cible_nom_nu, target_quote_ident, target_bare_ident, target_quote_range
 */
 #include "targets/common/cible_commun.h"
 
@@ -54,23 +56,37 @@ int cible_nom_a_citer(const cible_descripteur* d, const char* nom)
     return cible_mot_reserve(d, nom) ? 1 : 0;
 }
 
+namespace {
+
+/* A coded name between double quotes (the coded-names generation encloses them so, and validation accepts
+** such a name as it is) is already delimited: its inside, its doubled quotes read as one, is the name. */
+bool deja_delimite(const char* nom, std::string& dedans)
+{
+    size_t n = std::strlen(nom);
+    if (n <= 2 || nom[0] != '"' || nom[n - 1] != '"') return false;
+    dedans.clear();
+    for (size_t i = 1; i + 1 < n; ++i) {
+        dedans += nom[i];
+        if (nom[i] == '"' && nom[i + 1] == '"' && i + 2 < n) ++i;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string cible_nom_nu(const char* nom)
+{
+    if (!nom) return {};
+    std::string dedans;
+    return deja_delimite(nom, dedans) ? dedans : std::string(nom);
+}
+
 std::string cible_identifiant(const cible_descripteur* d, const char* nom)
 {
     if (!nom || !*nom) return {};
-    /* A coded name between double quotes (the coded-names generation encloses them so, and validation
-    ** accepts such a name as it is) is already delimited: its inside, its doubled quotes read as one, is
-    ** the name, written with this dialect's delimiters. */
     std::string dedans;
-    size_t n = std::strlen(nom);
-    bool deja = n > 2 && nom[0] == '"' && nom[n - 1] == '"';
-    if (deja) {
-        for (size_t i = 1; i + 1 < n; ++i) {
-            dedans += nom[i];
-            if (nom[i] == '"' && nom[i + 1] == '"' && i + 2 < n) ++i;
-        }
-    } else if (!cible_nom_a_citer(d, nom)) {
-        return nom;
-    } else {
+    if (!deja_delimite(nom, dedans)) {
+        if (!cible_nom_a_citer(d, nom)) return nom;
         dedans = nom;
     }
     std::string r(1, ouvrant);
@@ -86,6 +102,13 @@ int32_t target_quote_ident(str_dyn sortie, bd_base* db, ii*, bd_valeur* valeur, 
 {
     auto d = static_cast<cible_descripteur*>(user);
     std::string t = cible_identifiant(d, cible_texte_valeur(db->ctx, valeur, parametre).c_str());
+    if (!t.empty()) str_dyn_catn(db->ctx, sortie, t.data(), t.size());
+    return 1;
+}
+
+int32_t target_bare_ident(str_dyn sortie, bd_base* db, ii*, bd_valeur* valeur, const char* parametre, void*)
+{
+    std::string t = cible_nom_nu(cible_texte_valeur(db->ctx, valeur, parametre).c_str());
     if (!t.empty()) str_dyn_catn(db->ctx, sortie, t.data(), t.size());
     return 1;
 }

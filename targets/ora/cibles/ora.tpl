@@ -147,7 +147,7 @@ add_dom_check   USERFN target_quote_range PREF="$k_alter; $k_table; $table_q; $k
 // A table rebuilt when columns are dropped: the old table kept aside, its data copied back.
 create_temp_table TEMPL "$k_alter; $k_table; $nom_qualifie; $k_rename_to; $nom_tmp;$fin;";
 nom_tmp         USERFN target_quote_ident PARM="TMP_$nom_brut;";
-nom_brut        ATTR nom_code;
+nom_brut        USERFN target_bare_ident ATTR=nom_code;
 // $0 is "1" when the data can move (no new NOT NULL column), "0" otherwise.
 migrate_data    TEMPL "$0;" DOM=d_migration IF=temp_table;
 d_migration     CDOM ("1", "$migration;") (DEFAULT, "");

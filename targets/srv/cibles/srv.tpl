@@ -84,9 +84,10 @@ nom_q           USERFN target_quote_ident ATTR=nom_code;
 proprio_brut    USERFN target_get_owner;
 proprio_q       USERFN target_quote_ident PARM="$proprio_brut;" SUF=".";
 nom_qualifie    TEMPL "$proprio_q;$nom_q;";
-// The same as literals, for OBJECT_ID and the system procedures.
+// The same as literals, for OBJECT_ID and the system procedures; a name alone goes into a literal as the
+// server keeps it, without the double quotes a coded name may stand between (target_bare_ident).
 lit_qualifie    TEMPL "$nom_qualifie;" QUOTE;
-lit_nom         ATTR nom_code QUOTE;
+lit_nom         USERFN target_bare_ident ATTR=nom_code QUOTE;
 lit_nom_q       TEMPL "$nom_q;" QUOTE;
 lit_schema      TEMPL "$proprio_brut;" QUOTE NULL="'dbo'";
 // The table of a column, key, constraint or trigger.
@@ -171,7 +172,7 @@ commentaires_colonnes CONN colonnes CHILD=commentaire_colonne;
 commentaire_colonne USERFN srv_get_comment
                 PREF="$k_exec; sp_addextendedproperty N'MS_Description', N'"
                 SUF="', N'SCHEMA', N$lit_schema_colonne;, N'TABLE', N$lit_table_colonne;, N'COLUMN', N$lit_nom;$n;$fin_lot;";
-lit_table_colonne ATTR table QUOTE;
+lit_table_colonne USERFN target_bare_ident ATTR=table QUOTE;
 lit_schema_colonne CONN table CHILD=lit_schema;
 
 add_column      TEMPL "$k_alter; $k_table; $table_q; $k_add; $colonne_def;$n;$fin_lot;";
@@ -300,10 +301,10 @@ drop_message    TEMPL "$k_if; $k_exists; ($k_select; 1 $k_from; sys.messages $k_
 
 // ---- syskeys: keys declared to the catalogue ------------------------------------------------------
 
-lit_membre      ATTR colonne QUOTE PREF="N";
+lit_membre      USERFN target_bare_ident ATTR=colonne QUOTE PREF="N";
 membres_lits    CONN membres CHILD=lit_membre SEP=", ";
-lit_table_cle   ATTR table QUOTE PREF="N";
-lit_table_ref   ATTR table_reference QUOTE PREF="N";
+lit_table_cle   USERFN target_bare_ident ATTR=table QUOTE PREF="N";
+lit_table_ref   USERFN target_bare_ident ATTR=table_reference QUOTE PREF="N";
 create_pk_syskeys TEMPL "$k_exec; sp_primarykey $lit_table_cle;, $membres_lits;$n;$fin_lot;";
 create_fk_syskeys TEMPL "$k_exec; sp_foreignkey $lit_table_cle;, $lit_table_ref;, $membres_lits;$n;$fin_lot;";
 drop_pk_syskeys TEMPL "$k_exec; sp_dropkey N'primary', $lit_table_cle;$n;$fin_lot;";
@@ -331,7 +332,7 @@ alt_col_length_nb_dec TEMPL "$alter_colonne;";
 // ---- synchronisation: a table rebuilt through a temporary table -----------------------------------------
 
 // The old table keeps its data under the name "tmp_" + its name while the new one is created.
-nom_brut        ATTR nom_code;
+nom_brut        USERFN target_bare_ident ATTR=nom_code;
 lit_temporaire  TEMPL "tmp_$nom_brut;" QUOTE;
 temporaire_q    USERFN target_quote_ident PARM="tmp_$nom_brut;";
 create_temp_table TEMPL "$k_exec; sp_rename N$lit_qualifie;, N$lit_temporaire;$n;$fin_lot;";

@@ -76,9 +76,10 @@ nom_q           USERFN target_quote_ident ATTR=nom_code;
 proprio_brut    USERFN target_get_owner;
 proprio_q       USERFN target_quote_ident PARM="$proprio_brut;" SUF=".";
 nom_qualifie    TEMPL "$proprio_q;$nom_q;";
-// The same as literals, for OBJECT_ID and the system procedures.
+// The same as literals, for OBJECT_ID and the system procedures; a name alone goes into a literal as the
+// server keeps it, without the double quotes a coded name may stand between (target_bare_ident).
 lit_qualifie    TEMPL "$nom_qualifie;" QUOTE;
-lit_nom         ATTR nom_code QUOTE;
+lit_nom         USERFN target_bare_ident ATTR=nom_code QUOTE;
 lit_nom_q       TEMPL "$nom_q;" QUOTE;
 // The table of a column, key, constraint or trigger.
 table_q         CONN table CHILD=nom_qualifie;
@@ -291,10 +292,10 @@ unbind_message  TEMPL "$k_exec; sp_unbindmsg $lit_nom_q;$n;$fin_lot;";
 
 // ---- syskeys: keys declared to the catalogue ------------------------------------------------------
 
-lit_membre      ATTR colonne QUOTE;
+lit_membre      USERFN target_bare_ident ATTR=colonne QUOTE;
 membres_lits    CONN membres CHILD=lit_membre SEP=", ";
-lit_table_cle   ATTR table QUOTE;
-lit_table_ref   ATTR table_reference QUOTE;
+lit_table_cle   USERFN target_bare_ident ATTR=table QUOTE;
+lit_table_ref   USERFN target_bare_ident ATTR=table_reference QUOTE;
 create_pk_syskeys TEMPL "$k_exec; sp_primarykey $lit_table_cle;, $membres_lits;$n;$fin_lot;";
 create_fk_syskeys TEMPL "$k_exec; sp_foreignkey $lit_table_cle;, $lit_table_ref;, $membres_lits;$n;$fin_lot;";
 drop_pk_syskeys TEMPL "$k_exec; sp_dropkey 'primary', $lit_table_cle;$n;$fin_lot;";
@@ -317,7 +318,7 @@ col_is_null_poss TEMPL "$k_alter; $k_table; $table_q; $k_modify; $nom_q; $type_c
 
 // The old table keeps its data under the name "tmp_" + its name while the new one is created; the
 // prefix goes inside the delimiters of a name that needs them.
-nom_brut        ATTR nom_code;
+nom_brut        USERFN target_bare_ident ATTR=nom_code;
 lit_temporaire  TEMPL "tmp_$nom_brut;" QUOTE;
 temporaire_q    USERFN target_quote_ident PARM="tmp_$nom_brut;";
 create_temp_table TEMPL "$k_exec; sp_rename $lit_qualifie;, $lit_temporaire;$n;$fin_lot;";

@@ -68,6 +68,8 @@ TEST(CibleIdentifiant, DelimitsWhatMustBeAndANameAlreadyBetweenDoubleQuotesOnce)
         EXPECT_EQ(cible_identifiant(&d, c.nom), c.crochets) << c.nom;
     }
     cible_guillemets_poser('"', '"');
+    for (auto [nom, nu] : {std::pair{"\"a\"\"b\"", "a\"b"}, {"Nom", "Nom"}, {"a\"", "a\""}, {"\"\"", "\"\""}})
+        EXPECT_EQ(cible_nom_nu(nom), nu) << nom;
 }
 
 } // namespace

@@ -135,7 +135,8 @@ TEST(OraSynchro, ChecksOfNewColumnsAndTablesThatLoseColumns)
 }
 
 /* With the owners' names written, the rebuilt table's data is copied from, and its old table dropped in, its
-** owner's schema, where the rename left it, never in the schema of whoever runs the script. */
+** owner's schema, where the rename left it, never in the schema of whoever runs the script.  A coded name
+** between double quotes puts its inside after the temporary name's prefix. */
 TEST(OraSynchro, ARebuiltTableOfAnOwnerIsCopiedAndDroppedInItsOwnersSchema)
 {
     qor_run r = qor_lancer({}, [] {
@@ -143,7 +144,7 @@ TEST(OraSynchro, ARebuiltTableOfAnOwnerIsCopiedAndDroppedInItsOwnersSchema)
         banc b(88);
         essai::modele& m = b.m;
         ii ventes = m.utilisateur("VENTES");
-        ii t = m.table("T3", nullptr, &ventes);
+        ii t = m.table("T3", "\"T3\"", &ventes);
         m.colonne(t, "A", "NUMBER", 10, true);
         ii perdu = m.colonne(t, "B", "NUMBER", 10, true);
         b.d->options |= CIBLE_OPT_PROPRIETAIRE;
@@ -156,8 +157,8 @@ TEST(OraSynchro, ARebuiltTableOfAnOwnerIsCopiedAndDroppedInItsOwnersSchema)
         b.d->delta_table[CIBLE_TABLE].rappel(b.d, nullptr, &t);
         b.d->delta_current = nullptr;
         auto [script, rapport] = b.fermer();
-        EXPECT_NE(script.find("ALTER TABLE VENTES.T3 RENAME TO TMP_T3;\n"), std::string::npos) << script;
-        EXPECT_NE(script.find("INSERT INTO VENTES.T3 (A, B)\nSELECT A, B FROM VENTES.TMP_T3;\nDROP TABLE VENTES.TMP_T3;"), std::string::npos)
+        EXPECT_NE(script.find("ALTER TABLE VENTES.\"T3\" RENAME TO TMP_T3;\n"), std::string::npos) << script;
+        EXPECT_NE(script.find("INSERT INTO VENTES.\"T3\" (A, B)\nSELECT A, B FROM VENTES.TMP_T3;\nDROP TABLE VENTES.TMP_T3;"), std::string::npos)
             << script;
         cibles_oublier();
     });

@@ -145,6 +145,32 @@ TEST(SrvDdl, TheDropPassUndoesItInReverseAndKeywordsMayBeLowerCase)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A coded name the model holds between double quotes is one name delimited once, and goes into the
+** literals of the system procedures as the server keeps it. */
+TEST(SrvDdl, ACodedNameBetweenDoubleQuotesIsDelimitedOnceAndBareInLiterals)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::dossier_cibles();
+        essai::modele m = essai::modele_creer(115);
+        ii t = m.table("Order", "\"Order\"");
+        ii c = m.colonne(t, "Select", "int");
+        m.transaction("coded name, descriptions", [&] {
+            essai::texte(m.b, c, "colonne", "nom_code", "\"Select\"");
+            essai::texte(m.b, t, "table", "notice", "orders");
+            essai::texte(m.b, c, "colonne", "notice", "what is chosen");
+        });
+        std::string s = essai::sans_entete(essai::script_ddl(m.b, m.schema, [](cible_descripteur* d) {
+            d->options = (d->options & ~(CIBLE_OPT_ENTETES | CIBLE_OPT_DETRUIRE)) | CIBLE_OPT_CREER;
+        }));
+        for (const char* attendu : {"CREATE TABLE [Order] (\n    [Select] int NULL\n)", "N'TABLE', N'Order'\n",
+                                    "N'TABLE', N'Order', N'COLUMN', N'Select'\n"})
+            EXPECT_NE(s.find(attendu), std::string::npos) << attendu << "\n" << s;
+        EXPECT_EQ(s.find("\"Order\""), std::string::npos) << s;
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+}
+
 /* What the templates reach the library through: names read back from a catalogue, trigger events, the
 ** device counter, comments as literals, two conditions, the kind words and the forward options by version. */
 TEST(SrvDdl, TemplateFunctionsConditionsAndForwardOptions)
