@@ -161,8 +161,10 @@ void table_ecrire(bde_sqlite& s, const bde_table_desc& d)
     schema_descripteurs(s);
     std::string id = bde_identifiant(d.nom);
     s.executer("DROP TABLE IF EXISTS " + id);
-    bde_requete(s, "DELETE FROM bde_champs WHERE table_nom = ?").lier(1, d.nom).executer();
-    bde_requete(s, "DELETE FROM bde_index WHERE table_nom = ?").lier(1, d.nom).executer();
+    /* The engine's table names, as SQL's, are one name whatever the letter case: the
+    ** table dropped above takes its descriptors with it. */
+    bde_requete(s, "DELETE FROM bde_champs WHERE table_nom = ? COLLATE NOCASE").lier(1, d.nom).executer();
+    bde_requete(s, "DELETE FROM bde_index WHERE table_nom = ? COLLATE NOCASE").lier(1, d.nom).executer();
     if (d.champs.empty()) throw EDBEngineError("Table " + d.nom + " has no field");
     auto controle = [&](uint16_t n) -> const bde_controle* {
         for (const auto& c : d.controles)
@@ -214,6 +216,29 @@ std::string nom_temporaire(const fs::path& dossier, const std::string& nom)
     return (dossier / ("." + nom + suffixe)).string();
 }
 
+void descripteurs_lire(bde_sqlite& s, std::vector<bde_table_desc>* r);
+
+/* A folder's file names tell letter cases apart, the engine's table names do
+** not: the table just made replaces a table of the folder named like it in
+** another case, or the dictionary would take the old one's fields for its own. */
+void remplacer_autres_casses(const fs::path& dossier, const std::string& nom)
+{
+    std::vector<fs::path> autres;
+    for (const auto& e : fs::directory_iterator(dossier)) {
+        std::string n = e.path().filename().string();
+        if (n == nom || !bde_egal_sans_casse(n, nom) || !e.is_regular_file()) continue;
+        std::vector<bde_table_desc> une;
+        try {
+            bde_sqlite s(e.path().string(), false);
+            descripteurs_lire(s, &une);
+        } catch (const EDBEngineError&) {
+            continue;
+        }
+        if (!une.empty()) autres.push_back(e.path());
+    }
+    for (const auto& f : autres) fs::remove(f);
+}
+
 } // namespace
 
 void bde_table_creer(const bde_base_h& base, bool remplacer, const bde_table_desc& desc)
@@ -246,6 +271,7 @@ void bde_table_creer(const bde_base_h& base, bool remplacer, const bde_table_des
             table_ecrire(s, desc);
         }
         fs::rename(temp, fichier);
+        remplacer_autres_casses(dossier, desc.nom);
     } catch (const fs::filesystem_error& e) {
         fs::remove(temp, ec);
         throw EDBEngineError("Cannot create table " + desc.nom + ": " + e.code().message());

@@ -261,6 +261,48 @@ TEST_F(Import, TheTableExtensionFollowsTheAliasDefaultDriver)
     }
 }
 
+/* Table names are one name whatever the letter case, as in the dictionary: a coded name whose case
+** changed replaces the old table, which left the dictionary describing the old fields. */
+TEST_F(Import, ATableImportedAgainInAnotherLetterCaseReplacesTheOldOne)
+{
+    std::vector<std::string> avant = {"START TABLE LIST", "T1\tcustomer", "END TABLE LIST", "START COLUMN LIST",
+                                      "T1\tC1\tOLD\t\t\tN\tD2\t\t", "END COLUMN LIST", "START DOMAIN LIST",
+                                      "D2\tB2\t\t4\t", "END DOMAIN LIST", "START BASE TYPE LIST", "B2\tSHORT",
+                                      "END BASE TYPE LIST", "START ATTRIBUTE SET LIST",
+                                      attributs("A1", "SET", "", {{6, "x"}}), "END ATTRIBUTE SET LIST"};
+    auto apres = avant;
+    apres[1] = "T1\tCUSTOMER";
+    apres[4] = "T1\tC1\tNEW\t\t\tN\tD2\t\tA1";
+    struct cas { const char* alias; const char* table; };
+    for (const cas& c : {cas{"LOCAL", "CUSTOMER.DB"}, cas{"SRV", "CUSTOMER"}}) {
+        SCOPED_TRACE(c.alias);
+        for (const auto& lignes : {avant, apres}) {
+            ecran vu1;
+            import_etat e1;
+            e1.ctx = e.ctx;
+            e1.ecran = &vu1;
+            e1.AliasName = c.alias;
+            e1.DictionaryName = "DICT";
+            e1.fichier = "model.txt";
+            e1.ImportMode = 0;
+            essai::ecrire(e1.fichier, essai::fichier(lignes));
+            RunImport(e1);
+            EXPECT_TRUE(vu1.erreurs.empty()) << vu1.erreurs.front();
+            EXPECT_EQ(vu1.pas_.back().step, 4);
+        }
+        auto tables = bde_tables_lire(bde_base_ouvrir(c.alias, "", {{"USER NAME", "ann"}}));
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tables[0].nom, c.table);
+        ASSERT_EQ(tables[0].champs.size(), 1u);
+        EXPECT_EQ(tables[0].champs[0].nom, "NEW");
+        auto d = dict();
+        dict_id t = dict_trouver_lie(d, "DBTABLES", dict_trouver(d, "DATABASE", c.alias), "TABLE", c.table);
+        dict_id champ = dict_trouver_lie(d, "TABLEFLDS", t, "FIELD", "NEW");
+        EXPECT_EQ(dict_liens(d, "TABLEFLDS", t), std::vector<dict_id>{champ});
+        EXPECT_EQ(dict_liens(d, "FLDEXTFIELD", champ), std::vector<dict_id>{dict_trouver(d, "EXTFIELD", "SET")});
+    }
+}
+
 TEST_F(Import, AServerAliasInModeThreeLogsInAndOnlyFillsTheDictionary)
 {
     e.AliasName = "SRV";
