@@ -11,6 +11,8 @@
 */
 #include "dictexpert/import_fichier.h"
 
+#include "platform/base/str.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -146,7 +148,15 @@ int32_t import_entier(const std::string& s)
     return v > INT32_MAX || v < INT32_MIN ? 0 : int32_t(v);
 }
 
-std::string import_nom(const std::string& s, size_t max) { return s.size() > max ? s.substr(0, max) : s; }
+/* Limits count characters, as the texts of the whole system do: a name of
+** accented letters within its limit is kept whole, and a cut never splits one. */
+std::string import_nom(const std::string& s, size_t max)
+{
+    const char* p = s.c_str();
+    const char* fin = p + s.size();
+    for (size_t n = 0; p < fin && n < max; ++n) p = *p ? str_next(nullptr, p) : p + 1;
+    return std::string(s.c_str(), p);
+}
 
 table_ligne ParseTableLine(const std::string& l)
 {

@@ -82,7 +82,7 @@ std::vector<std::string> import_champs(const std::string& ligne, size_t n);
 int32_t import_entier(const std::string& s);
 /* True only for exactly "Y". */
 inline bool import_drapeau(const std::string& s) { return s == "Y"; }
-/* A name cut to what its record holds. */
+/* A name cut to what its record holds, in characters (UTF-8; a byte that starts none is one). */
 std::string import_nom(const std::string& s, size_t max);
 
 struct table_ligne {

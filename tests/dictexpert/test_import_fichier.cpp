@@ -32,6 +32,28 @@ TEST(ImportFichier, FieldsSplitFromTheLeftAndTheLastTakesTheRest)
     EXPECT_EQ(ParseTableLine("T\t" + std::string(40, 'A')).nom.size(), 30u);
 }
 
+TEST(ImportFichier, NamesAreCutAtTheirLimitInCharactersNeverInsideOne)
+{
+    auto fois = [](int n, const std::string& t) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += t;
+        return r;
+    };
+    struct cas { std::string nom, attendu; };
+    const cas cases[] = {
+        {fois(30, "é"), fois(30, "é")},               /* 30 letters, 60 bytes: within the limit */
+        {"A" + fois(30, "é"), "A" + fois(29, "é")},
+        {fois(29, "x") + "€€", fois(29, "x") + "€"},
+        {fois(40, "\xE9"), fois(30, "\xE9")},        /* bytes that start no character count one each */
+        {"AB" + std::string(1, '\0') + fois(40, "C"), "AB" + std::string(1, '\0') + fois(27, "C")},
+    };
+    for (const cas& c : cases) {
+        EXPECT_EQ(ParseTableLine("T\t" + c.nom).nom, c.attendu) << c.nom;
+        EXPECT_EQ(ParseColumnLine("T\tC\t" + c.nom + std::string(6, '\t')).nom, c.attendu) << c.nom;
+        EXPECT_EQ(ParseAttributeSetLine("K\t" + c.nom + std::string(19, '\t'))[1], c.attendu) << c.nom;
+    }
+}
+
 TEST(ImportFichier, LinesComeInPiecesOfAtMost4096BytesAndTheLastNeedsNoEnd)
 {
     std::string longue(5000, 'x');
