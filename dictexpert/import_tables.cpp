@@ -19,7 +19,7 @@ namespace {
 struct TColumnEntry {
     std::string nom, cle;
     uint16_t type = BDE_CHAINE, sous_type = 0;
-    int16_t longueur = 0, decimales = 0;
+    int32_t longueur = 0, decimales = 0;   /* as the file gives them: bounded before they meet 16 bits */
     bool requis = false;
     std::string image, attributs;
     bool place = false;
@@ -144,8 +144,8 @@ std::vector<TColumnEntry> FillColumnEntries(import_etat& e, const std::string& t
         x.nom = c.nom;
         x.cle = c.cle;
         MapBaseType(d.type_base, &x.type, &x.sous_type);
-        x.longueur = int16_t(c.longueur_donnee ? c.longueur : d.longueur);
-        x.decimales = x.type == BDE_BLOB ? 0 : int16_t(c.decimales);
+        x.longueur = c.longueur_donnee ? c.longueur : d.longueur;
+        x.decimales = x.type == BDE_BLOB ? 0 : c.decimales;
         x.requis = !c.nulls;
         x.image = c.image.empty() ? d.image : c.image;
         x.attributs = import_nom(AttributeSetNameByKey(e, c.attributs), 30);
@@ -219,8 +219,8 @@ void BuildFieldDescriptors(const import_etat& e, const std::vector<TColumnEntry>
         else if ((c.type == BDE_CHAINE || c.type == BDE_OCTETS) && c.longueur > 255)
             f.unites1 = 255;
         else
-            f.unites1 = c.longueur;
-        f.unites2 = c.type == BDE_BCD ? std::min<int16_t>(c.decimales, 32) : c.decimales;
+            f.unites1 = int16_t(c.longueur);
+        f.unites2 = int16_t(c.type == BDE_BCD ? std::min<int32_t>(c.decimales, 32) : c.decimales);
         d->champs.push_back(f);
         d->controles.push_back(bde_controle{f.numero, c.requis, local ? import_nom(c.image, 175) : std::string()});
     }

@@ -261,6 +261,43 @@ TEST_F(Import, TheTableExtensionFollowsTheAliasDefaultDriver)
     }
 }
 
+/* Lengths are bounded as the engine's descriptors want them, from the length the file gives (one
+** past the 16 bits of a descriptor made a string of 40000 one of -25536). */
+TEST_F(Import, FieldLengthsAndDecimalsAreBoundedByTheirType)
+{
+    struct cas { const char* type; const char* longueur; const char* decimales; int16_t unites1, unites2; };
+    const cas cases[] = {
+        {"ALPHA", "300", "", 255, 0},       {"ALPHA", "", "", 20, 0},          {"MEMO", "", "", 20, 0},
+        {"GRAPHIC", "500", "", 240, 0},     {"BYTES", "0", "", 20, 0},         {"ALPHA", "40000", "", 255, 0},
+        {"BYTES", "65536", "", 255, 0},     {"MEMO", "100000", "3", 240, 0},   {"BCD", "10", "40", 10, 32},
+        {"BCD", "10", "40000", 10, 32},     {"SHORT", "4", "2", 4, 2},
+    };
+    std::vector<std::string> l = {"START TABLE LIST", "T1\tT", "END TABLE LIST", "START COLUMN LIST"};
+    std::vector<std::string> domaines = {"START DOMAIN LIST"}, types = {"START BASE TYPE LIST"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string n = std::to_string(i);
+        l.push_back("T1\tC" + n + "\tF" + n + "\t" + cases[i].longueur + "\t" + cases[i].decimales + "\tY\tD" + n +
+                    "\t\t");
+        domaines.push_back("D" + n + "\tB" + n + "\t\t0\t");
+        types.push_back("B" + n + "\t" + cases[i].type);
+    }
+    l.push_back("END COLUMN LIST");
+    domaines.push_back("END DOMAIN LIST");
+    types.push_back("END BASE TYPE LIST");
+    l.insert(l.end(), domaines.begin(), domaines.end());
+    l.insert(l.end(), types.begin(), types.end());
+    lancer(l);
+    EXPECT_EQ(vu.pas_.back().step, 4);
+    auto tables = bde_tables_lire(bde_base_ouvrir("LOCAL", "", {}));
+    ASSERT_EQ(tables.size(), 1u);
+    ASSERT_EQ(tables[0].champs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::string(cases[i].type) + " " + cases[i].longueur + " " + cases[i].decimales);
+        EXPECT_EQ(tables[0].champs[i].unites1, cases[i].unites1);
+        EXPECT_EQ(tables[0].champs[i].unites2, cases[i].unites2);
+    }
+}
+
 /* Table names are one name whatever the letter case, as in the dictionary: a coded name whose case
 ** changed replaces the old table, which left the dictionary describing the old fields. */
 TEST_F(Import, ATableImportedAgainInAnotherLetterCaseReplacesTheOldOne)
