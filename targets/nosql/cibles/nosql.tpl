@@ -50,7 +50,13 @@ drop_col        TEMPL "ALTER TABLE $table_q; DROP $nom_q;;$n;";
 
 // ---- secondary indexes --------------------------------------------------------------------------------
 
-index_table     CONN combinaisons CHILD=index_de_cle;
+// The primary key's index (a relational source's reverse gives one) is the table's own key in CQL:
+// Cassandra refuses a secondary index on its partition key.
+index_table     CONN combinaisons CHILD=index_hors_pk;
+index_hors_pk   ATTR categorie DOM=d_index_hors_pk;
+d_index_hors_pk IDOM (0, "$index_cle_0;") (DEFAULT, "$index_de_cle;") (NULL, "$index_de_cle;");
+index_cle_0     ATTR no_cle DOM=d_index_cle_0;
+d_index_cle_0   IDOM (0, "") (DEFAULT, "$index_de_cle;") (NULL, "");
 index_de_cle    CONN index CHILD=create_index;
 index_table_q   CONN combinaison CHILD=table_q;
 index_membres   CONN combinaison CHILD=membres_index;

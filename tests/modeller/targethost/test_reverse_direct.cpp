@@ -12,7 +12,9 @@
 #include "tests/modeller/targethost/modele_cible.h"
 
 #include "modeller/targethost/cible_connexion.h"
+#include "modeller/targethost/cible_hote.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "modeller/targethost/hote_int.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/gui_script.h"
@@ -383,3 +385,84 @@ TEST(ReverseDirect, AnOwnerReadThroughTheCatalogueIsNotAPattern)
 }
 
 }  // namespace
+
+/* Names a user may give PostgreSQL, read through the ODBC bridge (the NoSQL library's catalogue
+** reverse) as the host's wizard hands it over: the owner and its tables listed by the host, one left
+** out; each table, column, key, foreign key and index comes back under its exact name, and the
+** creation script of the reversed model writes each as one identifier, the primary keys' indexes
+** left to the tables' keys. */
+TEST(ReverseDirect, TheOdbcBridgeKeepsEveryNameWhole)
+{
+    const std::string proprio = "rév \"q\" 'x'";
+    std::map<std::string, std::vector<std::string>> lu;
+    std::vector<std::string> listees;
+    std::string script;
+    qor_run r = qor_lancer({}, [&] {
+        std::string chaine = directe::chaine_pg();
+        if (chaine.empty()) return;
+        essai::dossier_cibles({}, false);
+        for (const char* f : {"qor_nosql.so", "nosql.tpl", "odbc.typ"})
+            std::filesystem::copy_file(std::filesystem::path(QOR_BIN_DIR) / "target_s" / f, std::filesystem::path("app/target_s") / f);
+        cibles_dossier_poser("app");
+        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        const std::string s = "\"rév \"\"q\"\" 'x'\".";
+        directe::executer({"DROP SCHEMA IF EXISTS \"rév \"\"q\"\" 'x'\" CASCADE", "CREATE SCHEMA \"rév \"\"q\"\" 'x'\"",
+                           "CREATE TABLE " + s + "\"Client \"\"VIP\"\"\" (id integer CONSTRAINT \"pk \"\"c\"\" ;--\" PRIMARY KEY,"
+                               " \"nom; --x\" varchar(40) NOT NULL, \"prénom\" text, \"select\" integer)",
+                           "CREATE TABLE " + s + "\"l'été\" (\"n°\" integer, \"client ref\" integer,"
+                               " CONSTRAINT \"pk l'été\" PRIMARY KEY (\"n°\"), CONSTRAINT \"fk \"\"x\"\" /*y*/\" FOREIGN KEY"
+                               " (\"client ref\") REFERENCES " + s + "\"Client \"\"VIP\"\"\" (id) ON DELETE SET NULL)",
+                           "CREATE INDEX \"ix \"\"q\"\" ;--\" ON " + s + "\"l'été\" (\"client ref\" DESC)",
+                           "CREATE TABLE " + s + "ab (y integer)"});
+        cible_descripteur* d = rev_lib_charger(128);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        portee_proprietaires_lire(d);
+        uint32_t indice = 0, i = 0;
+        bool trouve = false;
+        for (portee_proprietaire* p : proprietaires(d)) {
+            p->selectionne = p->nom == proprio;
+            if (p->selectionne) indice = i, trouve = true;
+            i++;
+        }
+        ASSERT_TRUE(trouve) << "the owner is listed under its name";
+        listees = garder(portee_objets_lire(d, indice, 0), {"Client \"VIP\"", "l'été"});
+        EXPECT_EQ(cible_reverse_executer(d), 1);
+        for (const ii& t : hote::voisins(d->phys_db, &d->phys_schema_ii, essai::attr("repres_velq", "les_table"))) {
+            auto& v = lu[essai::lire(d->phys_db, t, "table", "nom")];
+            for (const ii& c : hote::voisins(d->phys_db, &t, essai::attr("table", "les_colonne")))
+                v.push_back("col " + essai::lire(d->phys_db, c, "colonne", "nom"));
+            for (const ii& k : hote::voisins(d->phys_db, &t, essai::attr("table", "les_combinaison"))) {
+                std::string n = "key " + essai::lire(d->phys_db, k, "combinaison", "nom");
+                ii x{};
+                if (bdut_join(d->phys_db, &k, essai::attr("combinaison", "le_index"), &x))
+                    n += " index " + essai::lire(d->phys_db, x, "index", "nom");
+                v.push_back(n);
+            }
+            std::sort(v.begin(), v.end());
+        }
+        EXPECT_EQ(ddl_generer_fichier(d->phys_db, &d->phys_schema_ii, "creation.cql"), 0);
+        script = essai::lire_fichier("creation.cql");
+        cible_pilote_fermer(d);
+        directe::executer({"DROP SCHEMA \"rév \"\"q\"\" 'x'\" CASCADE"});
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    if (!std::getenv("QOR_PG_SOCKET")) return;
+    std::sort(listees.begin(), listees.end());
+    EXPECT_EQ(listees, (std::vector<std::string>{"Client \"VIP\"", "ab", "l'été"}));
+    std::map<std::string, std::vector<std::string>> attendu = {
+        {"Client \"VIP\"", {"col id", "col nom; --x", "col prénom", "col select", "key pk \"c\" ;-- index pk \"c\" ;--"}},
+        {"l'été", {"col client ref", "col n°", "key fk \"x\" /*y*/", "key ix \"q\" ;-- index ix \"q\" ;--", "key pk l'été index pk l'été"}},
+    };
+    EXPECT_EQ(lu, attendu);
+    for (const char* ligne : {".\"Client \"\"VIP\"\"\" (\n    id int4,\n    \"nom; --x\" VARCHAR,\n    \"prénom\" text,\n",
+                              ".\"l'été\" (\n    \"n°\" int4,\n    \"client ref\" int4,\n    PRIMARY KEY (\"n°\")\n);\n",
+                              "CREATE INDEX IF NOT EXISTS \"ix \"\"q\"\" ;--\" ON "})
+        EXPECT_NE(script.find(ligne), std::string::npos) << ligne << "\n" << script;
+    EXPECT_EQ(script.find("CREATE INDEX IF NOT EXISTS \"pk"), std::string::npos)
+        << "a primary key's index is the table's key in CQL, never a secondary index\n" << script;
+}
