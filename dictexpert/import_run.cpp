@@ -11,6 +11,8 @@
 */
 #include "dictexpert/import.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 int32_t CountTables(TVisionFileStream& f)
@@ -95,9 +97,13 @@ void OpenDatabaseAndDictionary(import_etat& e, int32_t nb_tables)
     e.TableCount = nb_tables;
     e.ecran->ShowProgress(1, "");
     auto parametres = bde_alias_parametres(e.AliasName);
-    auto parametre = [&](const char* nom) {
+    /* The settings file names its parameters in any letter case, as the engine reads them. */
+    auto parametre = [&](const std::string& nom) {
+        auto meme = [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+        };
         for (const auto& [k, v] : parametres)
-            if (k == nom) return v;
+            if (std::equal(k.begin(), k.end(), nom.begin(), nom.end(), meme)) return v;
         return std::string();
     };
     std::vector<std::pair<std::string, std::string>> options;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -242,11 +243,20 @@ TEST_F(Import, SetsOfOneNameAreImportedOncePerParentAndNeverBelowTheirOwnName)
 
 TEST_F(Import, TheTableExtensionFollowsTheAliasDefaultDriver)
 {
-    struct cas { const char* pilote; const char* fichier; };
-    for (const cas& c : {cas{"DBASE", "dbf/CUSTOMER.DBF"}, cas{"dbase", "dbf/CUSTOMER.DB"}}) {
-        SCOPED_TRACE(c.pilote);
+    /* The value is compared exactly; the parameter's name, as the engine reads it, in any letter case. */
+    struct cas { const char* pilote; const char* cle; const char* fichier; };
+    for (const cas& c : {cas{"DBASE", "DEFAULT DRIVER", "dbf/CUSTOMER.DBF"},
+                         cas{"dbase", "DEFAULT DRIVER", "dbf/CUSTOMER.DB"},
+                         cas{"DBASE", "Default Driver", "dbf/CUSTOMER.DBF"}}) {
+        SCOPED_TRACE(std::string(c.cle) + "=" + c.pilote);
         std::filesystem::remove_all("dbf");
         essai::moteur(c.pilote);
+        {
+            std::ifstream in("bde.cfg");
+            std::string cfg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            cfg.replace(cfg.find("DEFAULT DRIVER=" + std::string(c.pilote)), 14, c.cle);
+            essai::ecrire("bde.cfg", cfg);
+        }
         ecran vu1;
         import_etat e1;
         e1.ctx = e.ctx;
