@@ -408,6 +408,11 @@ void conclure()
             try {
                 erreur_cadre cadre(qor_ctx());
                 data_base_switch(e.base_d);
+                /* Duplicates the commit would repair are repaired here too, unreported:
+                ** an evaluation must not fail where the integration succeeds. */
+                bd_contexte* bd = bd_contexte_de(e.base_d->ctx);
+                bd->trans.reparer = &conflits_reparer;
+                bd->trans.arg_reparer = e.base_d;
                 bd_log_fin2(e.base_d, 1);
             } catch (const erreur_qor& x) {
                 if (!erreur_traiter(x.code)) throw;

@@ -269,19 +269,29 @@ TEST(IntegrationRun, ACollidingNameGetsTheNextNumberAtCommit)
         s.table('U', "T1", {"C1"});
         s.table('U', "A_1", {"C1"});
         s.table('U', "B_99999999999999999999", {"C1"});
+        auto garder = [] {
+            gui_repondre_dialogue([](fenetre dlg) {
+                /* The tables only in the destination stay: "None". */
+                simul_liste_choisir(dlg, 13, 0);
+                simul_liste_choisir(dlg, 13, 1, 1);
+                simul_liste_choisir(dlg, 13, 2, 1);
+                fen_evt e{};
+                e.w[0] = EV_POPUP_COMMANDE;
+                e.w[1] = 19;
+                e.w[2] = 2;
+                fm_send(dlg, &e);
+                simul_presser(dlg, 1);
+            });
+        };
+        /* An evaluation repairs the names as the commit would, and keeps nothing. */
+        std::vector<std::string> avant = s.tables('S');
+        integ_requete eval = s.requete(INTEG_O_EVALUER);
+        garder();
+        EXPECT_EQ(integrer(eval).first, 1) << "the duplicates failed the evaluation";
+        EXPECT_EQ(s.tables('S'), avant);
+
         integ_requete r = s.requete();
-        gui_repondre_dialogue([&](fenetre dlg) {
-            /* The tables only in the destination stay: "None". */
-            simul_liste_choisir(dlg, 13, 0);
-            simul_liste_choisir(dlg, 13, 1, 1);
-            simul_liste_choisir(dlg, 13, 2, 1);
-            fen_evt e{};
-            e.w[0] = EV_POPUP_COMMANDE;
-            e.w[1] = 19;
-            e.w[2] = 2;
-            fm_send(dlg, &e);
-            simul_presser(dlg, 1);
-        });
+        garder();
         auto [res, rapport] = integrer(r);
         EXPECT_EQ(res, 1);
         std::vector<std::string> noms;
