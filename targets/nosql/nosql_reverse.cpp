@@ -124,7 +124,9 @@ int32_t nosql_rev_comp_table(bd_base* db, ii* occ, int32_t phase, uint32_t, void
     if (phase == 1) return 1;
     const nosql_meta& m = M(d);
     ii u = proprietaire(d, val(d, 0)), existante{};
-    if (trouver(d, &u, m.table, val(d, 1), &existante))
+    /* A schema holds one table of a name, whatever its owner: another owner's table of that name
+    ** would otherwise be made beside it, and the commit's validation refuse the whole model. */
+    if (trouver(d, nullptr, m.table, val(d, 1), &existante))
         raise_erreur_avec_msg(db->ctx, ERR_EN_DOUBLE, cible_mot(D(d), CIBLE_TABLE).c_str(), val(d, 1));
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.table, schema);

@@ -10,6 +10,8 @@
 #include "../../modeller/shell/qor_test.h"
 #include "tests/targets/nosql/nosql_essai.h"
 
+#include "platform/base/gui/gui_script.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -212,6 +214,41 @@ TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
         for (auto& [n, t] : m) EXPECT_EQ(t, entier[n]) << n;
     });
     EXPECT_EQ(r3.statut, 0);
+}
+
+/* Two owners with a table of one name: a schema holds one table of a name, so the second is the
+** library's "already exists" and the reverse ends there, its model taken back (it was made beside
+** the first, and the commit's validation raised an application error). */
+TEST(NosqlReverse, ATableNameTwoOwnersShareEndsTheReverseWithItsMessage)
+{
+    std::string chaine = chaine_pg();
+    ASSERT_FALSE(chaine.empty()) << "no private PostgreSQL or no PostgreSQL ODBC driver: run the suite with scripts/test";
+    std::string s1 = "nosql_d1_" + std::to_string(::getpid()), s2 = "nosql_d2_" + std::to_string(::getpid());
+    qor_run r = qor_lancer({}, [&] {
+        nosql_essai::dossier_cibles(QOR_BIN_DIR);
+        cible_mode_lot(1);
+        nosql_essai::connexion cx(chaine);
+        ASSERT_TRUE(cx.c) << cx.erreur;
+        a_la_sortie nettoyer([&] {
+            cx.executer("DROP SCHEMA IF EXISTS " + s1 + " CASCADE");
+            cx.executer("DROP SCHEMA IF EXISTS " + s2 + " CASCADE");
+            sql_transact(cx.env, cx.c, SQL_COMMIT);
+        });
+        for (const std::string& q : {"CREATE SCHEMA " + s1, "CREATE SCHEMA " + s2, "CREATE TABLE " + s1 + ".t (x integer)",
+                                     "CREATE TABLE " + s2 + ".t (y integer)"})
+            ASSERT_EQ(cx.executer(q), "") << q;
+        sql_transact(cx.env, cx.c, SQL_COMMIT);
+        bd_base* b = base_courante();
+        uint32_t projets = bd_get_nb_projet(b);
+        cible_mode_lot(0);
+        gui_journal_effacer();
+        EXPECT_EQ(nosql_essai::reverse_direct(128, cx.c, nosql_essai::portee_creer({{s1, true, {}}, {s2, true, {}}}), 0, nullptr), 0);
+        EXPECT_EQ(bd_get_nb_projet(b), projets) << "the reversed model is taken back";
+        bool dit = false;
+        for (const gui_trace& t : gui_journal()) dit = dit || t.texte.find("\"t\" already exists") != std::string::npos;
+        EXPECT_TRUE(dit) << "the user is told which table";
+    });
+    EXPECT_EQ(r.statut, 0) << "no application error";
 }
 
 }  // namespace
