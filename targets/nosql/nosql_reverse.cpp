@@ -270,6 +270,11 @@ int32_t nosql_rev_comp_indexes(bd_base* db, ii* occ, int32_t phase, uint32_t, vo
         *occ = courant;
         return 1;
     }
+    /* An index name is one in the schema, as a table's: another owner's index of that name would
+    ** be made beside it, and the commit's validation refuse the whole model. */
+    ii existant{};
+    if (trouver(d, nullptr, m.index, nom, &existant))
+        raise_erreur_avec_msg(db->ctx, ERR_EN_DOUBLE, cible_mot(D(d), CIBLE_INDEX).c_str(), nom);
     const ii& schema = D(d)->phys_schema_ii;
     *occ = creer(db, m.index, schema);
     cible_lier(db, *occ, m.index_le_repres_velq, schema);

@@ -216,10 +216,11 @@ TEST(NosqlReverse, ManyTablesReadTheSameWhenTheirKeyCallsRunAhead)
     EXPECT_EQ(r3.statut, 0);
 }
 
-/* Two owners with a table of one name: a schema holds one table of a name, so the second is the
-** library's "already exists" and the reverse ends there, its model taken back (it was made beside
-** the first, and the commit's validation raised an application error). */
-TEST(NosqlReverse, ATableNameTwoOwnersShareEndsTheReverseWithItsMessage)
+/* Two owners with a table of one name, then with an index of one name: a schema holds one table
+** and one index of a name, so the second is the library's "already exists" and the reverse ends
+** there, its model taken back (it was made beside the first, and the commit's validation raised an
+** application error). */
+TEST(NosqlReverse, ANameTwoOwnersShareEndsTheReverseWithItsMessage)
 {
     std::string chaine = chaine_pg();
     ASSERT_FALSE(chaine.empty()) << "no private PostgreSQL or no PostgreSQL ODBC driver: run the suite with scripts/test";
@@ -235,18 +236,27 @@ TEST(NosqlReverse, ATableNameTwoOwnersShareEndsTheReverseWithItsMessage)
             sql_transact(cx.env, cx.c, SQL_COMMIT);
         });
         for (const std::string& q : {"CREATE SCHEMA " + s1, "CREATE SCHEMA " + s2, "CREATE TABLE " + s1 + ".t (x integer)",
-                                     "CREATE TABLE " + s2 + ".t (y integer)"})
+                                     "CREATE TABLE " + s2 + ".t (y integer)", "CREATE TABLE " + s1 + ".a (x integer)",
+                                     "CREATE TABLE " + s2 + ".b (y integer)", "CREATE INDEX \"ix l'un\" ON " + s1 + ".a (x)",
+                                     "CREATE INDEX \"ix l'un\" ON " + s2 + ".b (y)"})
             ASSERT_EQ(cx.executer(q), "") << q;
         sql_transact(cx.env, cx.c, SQL_COMMIT);
         bd_base* b = base_courante();
         uint32_t projets = bd_get_nb_projet(b);
         cible_mode_lot(0);
-        gui_journal_effacer();
-        EXPECT_EQ(nosql_essai::reverse_direct(128, cx.c, nosql_essai::portee_creer({{s1, true, {}}, {s2, true, {}}}), 0, nullptr), 0);
-        EXPECT_EQ(bd_get_nb_projet(b), projets) << "the reversed model is taken back";
-        bool dit = false;
-        for (const gui_trace& t : gui_journal()) dit = dit || t.texte.find("\"t\" already exists") != std::string::npos;
-        EXPECT_TRUE(dit) << "the user is told which table";
+        for (auto [tables, attendu] : {std::pair{std::vector<std::string>{"t"}, "Table \"t\" already exists"},
+                                       {{"a", "b"}, "\"ix l'un\" already exists"}}) {
+            std::vector<std::pair<std::string, bool>> liste;
+            for (const std::string& t : tables) liste.push_back({t, true});
+            liste.push_back({"autre", false});
+            gui_journal_effacer();
+            EXPECT_EQ(nosql_essai::reverse_direct(128, cx.c, nosql_essai::portee_creer({{s1, false, liste}, {s2, false, liste}}),
+                                                  0, nullptr), 0);
+            EXPECT_EQ(bd_get_nb_projet(b), projets) << "the reversed model is taken back";
+            bool dit = false;
+            for (const gui_trace& t : gui_journal()) dit = dit || t.texte.find(attendu) != std::string::npos;
+            EXPECT_TRUE(dit) << "the user is told which: " << attendu;
+        }
     });
     EXPECT_EQ(r.statut, 0) << "no application error";
 }
