@@ -219,9 +219,8 @@ std::string nom_temporaire(const fs::path& dossier, const std::string& nom)
 void descripteurs_lire(bde_sqlite& s, std::vector<bde_table_desc>* r);
 
 /* A folder's file names tell letter cases apart, the engine's table names do
-** not: the table just made replaces a table of the folder named like it in
-** another case, or the dictionary would take the old one's fields for its own. */
-void remplacer_autres_casses(const fs::path& dossier, const std::string& nom)
+** not: the tables of the folder named like `nom` in another case. */
+std::vector<fs::path> autres_casses(const fs::path& dossier, const std::string& nom)
 {
     std::vector<fs::path> autres;
     for (const auto& e : fs::directory_iterator(dossier)) {
@@ -236,7 +235,7 @@ void remplacer_autres_casses(const fs::path& dossier, const std::string& nom)
         }
         if (!une.empty()) autres.push_back(e.path());
     }
-    for (const auto& f : autres) fs::remove(f);
+    return autres;
 }
 
 } // namespace
@@ -248,7 +247,7 @@ void bde_table_creer(const bde_base_h& base, bool remplacer, const bde_table_des
     if (!base->local) {
         bde_sqlite s(base->chemin);
         if (!remplacer) {
-            bde_requete q(s, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+            bde_requete q(s, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
             if (q.lier(1, desc.nom).pas()) throw EDBEngineError("Table " + desc.nom + " already exists");
         }
         s.executer("BEGIN");
@@ -263,7 +262,12 @@ void bde_table_creer(const bde_base_h& base, bool remplacer, const bde_table_des
     }
     fs::path dossier(base->chemin), fichier = fs::path(base->chemin) / desc.nom;
     std::error_code ec;
-    if (!remplacer && fs::exists(fichier, ec)) throw EDBEngineError("Table " + desc.nom + " already exists");
+    /* The table made replaces one named like it in another case (or the
+    ** dictionary would take the old one's fields for its own), and only
+    ** when asked to. */
+    std::vector<fs::path> autres = autres_casses(dossier, desc.nom);
+    if (!remplacer && (fs::exists(fichier, ec) || !autres.empty()))
+        throw EDBEngineError("Table " + desc.nom + " already exists");
     std::string temp = nom_temporaire(dossier, desc.nom);
     try {
         {
@@ -271,7 +275,7 @@ void bde_table_creer(const bde_base_h& base, bool remplacer, const bde_table_des
             table_ecrire(s, desc);
         }
         fs::rename(temp, fichier);
-        remplacer_autres_casses(dossier, desc.nom);
+        for (const auto& f : autres) fs::remove(f);
     } catch (const fs::filesystem_error& e) {
         fs::remove(temp, ec);
         throw EDBEngineError("Cannot create table " + desc.nom + ": " + e.code().message());

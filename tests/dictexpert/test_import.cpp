@@ -350,6 +350,24 @@ TEST_F(Import, ATableImportedAgainInAnotherLetterCaseReplacesTheOldOne)
     }
 }
 
+/* A table made without replacing is refused when one of its name exists in
+** another letter case, which stays as it was. */
+TEST_F(Import, ATableMadeWithoutReplacingLeavesOneOfItsNameInAnotherCase)
+{
+    for (const char* alias : {"LOCAL", "SRV"}) {
+        SCOPED_TRACE(alias);
+        bde_base_h b = bde_base_ouvrir(alias, "", {{"USER NAME", "ann"}});
+        bde_table_desc ancienne{"CLIENT", {{1, "OLD", 1, 0, 10, 0}}, {}, {}};
+        bde_table_creer(b, true, ancienne);
+        bde_table_desc nouvelle{"Client", {{1, "NEW", 1, 0, 10, 0}}, {}, {}};
+        EXPECT_THROW(bde_table_creer(b, false, nouvelle), EDBEngineError);
+        auto tables = bde_tables_lire(b);
+        ASSERT_EQ(tables.size(), 1u);
+        ASSERT_EQ(tables[0].champs.size(), 1u);
+        EXPECT_EQ(tables[0].champs[0].nom, "OLD");
+    }
+}
+
 TEST_F(Import, AServerAliasInModeThreeLogsInAndOnlyFillsTheDictionary)
 {
     e.AliasName = "SRV";
