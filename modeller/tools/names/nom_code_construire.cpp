@@ -20,7 +20,6 @@
 #include "platform/base/str.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -75,21 +74,23 @@ int nom_code_reserver(noms_utilises* ensemble, const std::string& nom)
 void nom_code_suffixer(uint32_t longueur, std::string* nom, noms_utilises* ensemble)
 {
     contexte_module* ctx = qor_ctx();
-    /* The room the name may take, in bytes: the bytes of its first
-    ** `longueur` characters, at least `longueur`. */
-    size_t octets = std::max<size_t>(longueur, premiers_car(*nom, longueur).size());
-    octets = std::min(octets, NC_TEXTE_MAX);
     std::string base = *nom;
     for (uint32_t n = 1;; ++n) {
-        char t[NC_TEXTE_MAX + 16] = {};
-        if (std::to_string(n).size() > octets) {
+        std::string chiffres = std::to_string(n);
+        std::string t;
+        if (chiffres.size() > longueur) {
             /* Past the numbers the length can hold, the number alone: longer
             ** than the rule allows, but unique, where a shortened one would
             ** repeat forever. */
-            std::snprintf(t, sizeof t, "%u", n);
+            t = chiffres;
         } else {
-            str_ncpy(ctx, t, base.c_str(), octets + 1);
-            str_append_no(ctx, t, n, octets);
+            /* The number takes the place of as many characters, not bytes: a
+            ** name ending in accented letters keeps its length.  The whole
+            ** stays within a text's bytes. */
+            char b[NC_TEXTE_MAX + 1];
+            str_ncpy(ctx, b, premiers_car(base, longueur - chiffres.size()).c_str(),
+                     NC_TEXTE_MAX + 1 - chiffres.size());
+            t = std::string(b) + chiffres;
         }
         if (nom_code_reserver(ensemble, t)) {
             *nom = t;

@@ -120,6 +120,34 @@ TEST(NomCode, NamesOfOneParentAreMadeUniqueIgnoringCaseWithinTheLength)
         }
         EXPECT_EQ(dernier, "11");
         EXPECT_EQ(court.noms.size(), 12u);
+        /* Names that end in letters of several bytes keep their length in
+        ** characters past the ninth number too: two digits take two letters. */
+        noms_utilises accents;
+        std::vector<std::string> donnes;
+        for (int i = 0; i < 12; ++i) {
+            bd_valeur v{};
+            nom_code_construire(&r, &v, " ", "\xC3\x89\xC3\xA9\xC3\xA9\xC3\xA9", regle_faite("colonne", 3, 3), &accents);
+            donnes.push_back(nom_de(v));
+            bd_mem_incr_decr(qor_ctx(), &v, 0);
+        }
+        EXPECT_EQ(donnes[0], "\xC3\x89\xC3\xA9\xC3\xA9");
+        EXPECT_EQ(donnes[1], "\xC3\x89\xC3\xA9" "1");
+        EXPECT_EQ(donnes[10], "\xC3\x89" "10");
+        EXPECT_EQ(donnes[11], "\xC3\x89" "11");
+        EXPECT_EQ(accents.noms.size(), 12u);
+        /* A base of 240 bytes leaves room for its number within the 240. */
+        noms_utilises longs;
+        std::string long_nom(120, 'a');
+        long_nom = "\xC3\xA9" + long_nom + std::string(118, 'b');
+        for (int i = 0; i < 3; ++i) {
+            bd_valeur v{};
+            nom_code_construire(&r, &v, " ", long_nom.c_str(), regle_faite("colonne", 240, 240), &longs);
+            donnes[size_t(i)] = nom_de(v);
+            bd_mem_incr_decr(qor_ctx(), &v, 0);
+        }
+        EXPECT_EQ(donnes[0].size(), 240u);
+        EXPECT_EQ(donnes[2].size(), 240u);
+        EXPECT_EQ(donnes[2].back(), '2');
         /* The set holds each name once, sorted with letter case ignored. */
         EXPECT_EQ(nom_code_reserver(&ensemble, "CUS_NAM"), 0);
         EXPECT_EQ(nom_code_reserver(&ensemble, "Zeta"), 1);
