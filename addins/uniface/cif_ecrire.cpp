@@ -5,7 +5,7 @@
 ** at most N characters (80 for CIF1, 130 for CIF2).  Continuation lines
 ** begin with "-"; a cut never parts a "#" from the letter or digit of the
 ** property code that follows it, since the reader would no longer see the
-** code.  Lines end with CR LF whatever the platform: the file goes to the
+** code, nor the two halves of a doubled "#".  Lines end with CR LF whatever the platform: the file goes to the
 ** other tool as it expects it.
 */
 #include "addins/uniface/uni_int.h"
@@ -150,6 +150,13 @@ void cif_ligne_couper(const cif_ecrivain* w, const std::string& piece)
             if (apres_alnum) garde = suite = c - 2;
         } else if (reste[c - 1] == '#' && apres_alnum) {
             garde = suite = c - 1;
+        } else if (reste[c - 1] == '#' && c < reste.size() && reste[c] == '#') {
+            /* A text's "#" is doubled, and the reader undoes "##" line by line:
+            ** a line ending in the first "#" of a pair would read as a line
+            ** break.  The pair moves whole to the next line. */
+            size_t k = c;
+            while (k > 0 && reste[k - 1] == '#') --k;
+            if ((c - k) % 2) garde = suite = c - 1;
         }
         ligne.append(reste, 0, garde);
         ligne_ecrire(w, ligne);

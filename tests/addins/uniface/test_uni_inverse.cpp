@@ -242,6 +242,43 @@ TEST(UniInverse, AForwardFileComesBackAsANewModel)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* A "#" of a text is written "##"; where the cut of a long record falls
+** between the two, a line ending in the first would read as a line break
+** and the second, on the next line, as the start of a trigger property. */
+TEST(UniInverse, ADoubledHashAtTheCutComesBackWhole)
+{
+    qor_run r = qor_lancer({}, [] {
+        cibles();
+        essai::modele m = essai::modele_creer(601);
+        m.transaction("name", [&] { essai::texte(m.b, m.modele_, "represent", "nom_code", "SALES"); });
+        ii t = m.table("t", "T");
+        /* "EX T #C " is 8 characters: the doubled "#" stands at 130 and 131 (CIF2), at 80 and 81 (CIF1). */
+        const std::vector<std::pair<std::string, int>> cas = {{std::string(121, 'a') + "#!b", 0},
+                                                              {std::string(71, 'a') + "###!b", 14}};
+        for (const auto& [notice, bouton] : cas) {
+            m.transaction("notice", [&] { essai::texte(m.b, t, "table", "notice", notice.c_str()); });
+            gui_repondre_alerte(1);
+            std::filesystem::remove("out.cif");
+            uni_essai::lancer(&m, [&](fenetre w) {
+                simul_presser(w, BOUTON_SUIVANT);
+                if (bouton) simul_presser(uni_essai::page(w, 2), bouton);
+                fic_script_ajouter("out.cif");
+                simul_presser(w, 1);
+            });
+            gui_repondre_alerte(1);
+            inverser(&m, "out.cif");
+            modele_neuf n = dernier_modele();
+            ii lu = n.table("T");
+            ASSERT_FALSE(ii_est_nul(&lu));
+            EXPECT_EQ(essai::lire(n.b, lu, "table", "notice"), notice) << essai::lire_fichier("out.cif");
+            EXPECT_EQ(essai::lire_fichier("rapport.txt").find("Warning"), std::string::npos);
+        }
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 /* A CIF1 file with faults: each becomes its warning, the rest is still read. */
 const char* const FAUTIF =
     ";  hand-written\r\n"
