@@ -16,6 +16,7 @@
 ** Interface (cible_reverse.h):  cible_reverse_executer, cible_reverse_fichier, extraction_entete_lire
 ** Calls:  rev_exec, rev_cles_deduire, portee_compacter, modele_nouveau, cible_installer, cible_lib_charger,
 **         cles_renumeroter, repres_creer, arrangement_exec, colonnes_repositionnement_suspendre, cible_mot_objet,
+**         process_db_error,
 **         the event log (source "QOR-REVERSE-END")
 */
 #include "modeller/targethost/cible_hote.h"
@@ -27,6 +28,7 @@
 #include "modeller/diagram/diagramme.h"
 #include "modeller/relational/boite.h"
 #include "modeller/relational/edition.h"
+#include "modeller/shell/erreurs.h"
 #include "modeller/shell/modele_nouveau.h"
 #include "modeller/shell/shell.h"
 #include "platform/base/erreur.h"
@@ -530,9 +532,12 @@ int cible_reverse_executer(cible_descripteur* d)
                 existe = hote::liste_fmt(LISTE_DDL, DDL_REV_EXISTE, e.a.c_str(), e.b.c_str());
             }
         }
+        /* The repository's own errors are told by its handler, a refused commit with the log of
+        ** what its validation refused, which the rollback would take away. */
+        bool gere = e.code != CODE_ANNULE && e.code != CODE_EXISTE && process_db_error(e.code, nullptr);
         bd_log_rollback(db);
         if (nouveau) bd_remove_ii_chunk2(db, &d->phys_project_ii, 1);
-        if (e.code == CODE_ANNULE) return 0;
+        if (e.code == CODE_ANNULE || gere) return 0;
         if (e.code == CODE_EXISTE) {
             hote::message(existe, 3);
             return 0;

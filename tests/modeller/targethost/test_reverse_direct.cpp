@@ -384,7 +384,15 @@ TEST(ReverseDirect, AnOwnerReadThroughTheCatalogueIsNotAPattern)
     EXPECT_EQ(tables, (std::vector<std::string>{"t1"})) << "rev_axb's table is not rev_a_b's";
 }
 
-}  // namespace
+/* The ODBC bridge (the NoSQL library's target system for any ODBC source), connected. */
+void pont_connecter(const std::string& chaine)
+{
+    essai::dossier_cibles({}, false);
+    for (const char* f : {"qor_nosql.so", "nosql.tpl", "odbc.typ"})
+        std::filesystem::copy_file(std::filesystem::path(QOR_BIN_DIR) / "target_s" / f, std::filesystem::path("app/target_s") / f);
+    cibles_dossier_poser("app");
+    ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+}
 
 /* Names a user may give PostgreSQL, read through the ODBC bridge (the NoSQL library's catalogue
 ** reverse) as the host's wizard hands it over: the owner and its tables listed by the host, one left
@@ -400,11 +408,7 @@ TEST(ReverseDirect, TheOdbcBridgeKeepsEveryNameWhole)
     qor_run r = qor_lancer({}, [&] {
         std::string chaine = directe::chaine_pg();
         if (chaine.empty()) return;
-        essai::dossier_cibles({}, false);
-        for (const char* f : {"qor_nosql.so", "nosql.tpl", "odbc.typ"})
-            std::filesystem::copy_file(std::filesystem::path(QOR_BIN_DIR) / "target_s" / f, std::filesystem::path("app/target_s") / f);
-        cibles_dossier_poser("app");
-        ASSERT_EQ(cible_odbc_connecter_chaine(chaine.c_str(), SQL_DRIVER_NOPROMPT), 1);
+        pont_connecter(chaine);
         const std::string s = "\"rév \"\"q\"\" 'x'\".";
         directe::executer({"DROP SCHEMA IF EXISTS \"rév \"\"q\"\" 'x'\" CASCADE", "CREATE SCHEMA \"rév \"\"q\"\" 'x'\"",
                            "CREATE TABLE " + s + "\"Client \"\"VIP\"\"\" (id integer CONSTRAINT \"pk \"\"c\"\" ;--\" PRIMARY KEY,"
@@ -466,3 +470,41 @@ TEST(ReverseDirect, TheOdbcBridgeKeepsEveryNameWhole)
     EXPECT_EQ(script.find("CREATE INDEX IF NOT EXISTS \"pk"), std::string::npos)
         << "a primary key's index is the table's key in CQL, never a secondary index\n" << script;
 }
+
+/* Two columns whose names differ only by case are two columns to PostgreSQL, one name to the
+** model: the commit refuses the reversed model, and the run ends there as a failed transaction
+** does, its model taken back and the refusal told by the repository's handler (it was raised out
+** of the run, as an application error). */
+TEST(ReverseDirect, AModelTheCommitRefusesEndsTheRunWithTheRepositorysReport)
+{
+    int resultat = -1;
+    bool projet_repris = false;
+    qor_run r = qor_lancer({}, [&] {
+        std::string chaine = directe::chaine_pg();
+        if (chaine.empty()) return;
+        pont_connecter(chaine);
+        directe::executer({"DROP SCHEMA IF EXISTS rev_casse CASCADE", "CREATE SCHEMA rev_casse",
+                           "CREATE TABLE rev_casse.t (\"A\" integer, a integer)"});
+        cible_descripteur* d = rev_lib_charger(128);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        portee_proprietaires_lire(d);
+        for (portee_proprietaire* p : proprietaires(d)) p->selectionne = std::string(p->nom) == "rev_casse";
+        bd_base* b = data_base_courante(qor_ctx());
+        uint32_t projets = bd_get_nb_projet(b);
+        resultat = cible_reverse_executer(d);
+        projet_repris = bd_get_nb_projet(b) == projets;
+        cible_pilote_fermer(d);
+        directe::executer({"DROP SCHEMA rev_casse CASCADE"});
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0) << "no application error";
+    EXPECT_EQ(r.blocs_restants, 0u);
+    if (!std::getenv("QOR_PG_SOCKET")) return;
+    EXPECT_EQ(resultat, 0);
+    EXPECT_TRUE(projet_repris);
+}
+
+}  // namespace
