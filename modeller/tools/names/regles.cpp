@@ -37,6 +37,10 @@ namespace {
 
 constexpr uint32_t CIBLE_LOGIQUE = 18;
 
+/* A ";" replacement is the fields' own separator: written as is, it would
+** cut the string there and lose the settings and conditions after it. */
+const char* const REMPLACEMENT_SEPARATEUR = "%3B";
+
 contexte_module* ctx() { return qor_ctx(); }
 uint32_t filtre() { return bd_tool_filter(ctx()); }
 
@@ -157,7 +161,8 @@ int noms_codes_regle_decoder_texte(bd_base* base, noms_codes_regle* r, const cha
     /* The replacement keeps 3 bytes, never part of a character, which would
     ** go into every coded name; an empty field would end the list, so a rule
     ** without replacement is written with a blank one. */
-    if (s.size() > 2 && s[2] != " ") str_ncpy(ctx(), r->remplacement, s[2].c_str(), sizeof r->remplacement);
+    if (s.size() > 2 && s[2] != " ")
+        str_ncpy(ctx(), r->remplacement, s[2] == REMPLACEMENT_SEPARATEUR ? ";" : s[2].c_str(), sizeof r->remplacement);
     r->longueur = std::min<uint32_t>(nombre_ou(s, 3, 18), uint32_t(NC_TEXTE_MAX));
     r->car_par_mot = std::min<uint32_t>(nombre_ou(s, 4, 3), uint32_t(NC_TEXTE_MAX));
     r->casse = nombre_ou(s, 5, NC_CASSE_INCHANGEE);
@@ -192,8 +197,11 @@ int noms_codes_regle_decoder_texte(bd_base* base, noms_codes_regle* r, const cha
 std::string noms_codes_regle_texte(bd_base* base, const noms_codes_regle& r)
 {
     (void)base;
+    std::string remplacement(r.remplacement, strnlen(r.remplacement, 3));
+    if (remplacement.empty()) remplacement = " ";
+    else if (remplacement == ";") remplacement = REMPLACEMENT_SEPARATEUR;
     std::string t = std::to_string(r.comp ? r.comp->numero : 0) + ";" + std::to_string(r.statut) + ";" +
-                    (r.remplacement[0] ? std::string(r.remplacement, strnlen(r.remplacement, 3)) : " ") + ";" +
+                    remplacement + ";" +
                     std::to_string(r.longueur) + ";" + std::to_string(r.car_par_mot) + ";" + std::to_string(r.casse);
     for (int c = 0; c < 2 && r.attr_conditions[c]; ++c) {
         char valeur[STR_TAILLE_VALEUR] = {};

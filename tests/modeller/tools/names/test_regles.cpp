@@ -137,6 +137,23 @@ TEST(Regles, SettingsAreWrittenAsTheRulesPreferenceAndReadBack)
         regles_essai d(m, 18);
         noms_codes_regles_charger(&d.r, 1);
         EXPECT_EQ(regle_de(&d.r, "CNG_AlternateCombination")->statut, NC_DESACTIVE);
+        /* A ";" replacement, the fields' own separator, comes back with the
+        ** settings and conditions after it; a "%" stays itself. */
+        for (const char* remplacement : {";", "%"}) {
+            SCOPED_TRACE(remplacement);
+            std::strcpy(alt->remplacement, remplacement);
+            noms_codes_regle_ecrire(m.base, *alt);
+            regles_essai relu(m, 18);
+            noms_codes_regles_charger(&relu.r, 0);
+            noms_codes_regle* x = regle_de(&relu.r, "CNG_AlternateCombination");
+            ASSERT_NE(x, nullptr);
+            EXPECT_STREQ(x->remplacement, remplacement);
+            EXPECT_EQ(x->longueur, 30u);
+            EXPECT_EQ(x->car_par_mot, 5u);
+            EXPECT_EQ(x->casse, NC_CASSE_MAJ);
+            EXPECT_EQ(noms_codes_regle_texte(m.base, *x), noms_codes_regle_texte(m.base, *alt));
+            EXPECT_NE(x->attr_conditions[1], nullptr);
+        }
     });
     EXPECT_EQ(run.statut, 0);
 }
