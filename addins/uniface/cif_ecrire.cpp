@@ -5,12 +5,13 @@
 ** at most N characters (80 for CIF1, 130 for CIF2).  Continuation lines
 ** begin with "-"; a cut never parts a "#" from the letter or digit of the
 ** property code that follows it, since the reader would no longer see the
-** code, nor the two halves of a doubled "#".  Lines end with CR LF whatever the platform: the file goes to the
-** other tool as it expects it.
+** code, nor the two halves of a doubled "#".  Lines end with CR LF
+** whatever the platform: the file goes to the other tool as it expects it.
 */
 #include "addins/uniface/uni_int.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/str.h"
 
 #include <cctype>
 
@@ -107,7 +108,12 @@ void cif_propriete_ecrire(const cif_ecrivain* w, const char* valeur, cif_tampon*
     if (sorte < PROP_NOM) cif_tampon_ajouter(t, w->codes_udf[size_t(sorte)].c_str());
     else if (sorte != PROP_NOM && sorte != PROP_TEXTE) cif_tampon_ajouter(t, w->codes[size_t(sorte)].c_str());
     std::string v = valeur;
-    if (r.limite && v.size() > r.limite) v.resize(r.limite);
+    if (r.limite) {
+        /* Limits count characters: a cut inside one would leave no text. */
+        const char* fin = v.c_str();
+        for (size_t n = 0; n < r.limite && *fin; ++n) fin = str_next(g_uni.ctx, fin);
+        v.resize(size_t(fin - v.c_str()));
+    }
     if (r.majuscules)
         for (char& c : v) c = char(std::toupper(static_cast<unsigned char>(c)));
     cif_tampon_ajouter(t, v.c_str());

@@ -243,15 +243,20 @@ TEST(UniInverse, AForwardFileComesBackAsANewModel)
 }
 
 /* A "#" of a text is written "##"; where the cut of a long record falls
-** between the two, a line ending in the first would read as a line break
-** and the second, on the next line, as the start of a trigger property. */
-TEST(UniInverse, ADoubledHashAtTheCutComesBackWhole)
+** between the two, a line ending in the first would read as a line break.
+** An alias cut to its limit keeps whole characters. */
+TEST(UniInverse, TextsAtTheCutsComeBackWhole)
 {
     qor_run r = qor_lancer({}, [] {
         cibles();
         essai::modele m = essai::modele_creer(601);
         m.transaction("name", [&] { essai::texte(m.b, m.modele_, "represent", "nom_code", "SALES"); });
         ii t = m.table("t", "T");
+        /* An alias keeps its first 25 characters, never half of one. */
+        ii c = m.colonne(t, "c", "String", 10);
+        std::string e_aigu;
+        for (int i = 0; i < 30; ++i) e_aigu += "\u00e9";
+        m.transaction("alias", [&] { essai::texte(m.b, c, "colonne", "alias", e_aigu.c_str()); });
         /* "EX T #C " is 8 characters: the doubled "#" stands at 130 and 131 (CIF2), at 80 and 81 (CIF1). */
         const std::vector<std::pair<std::string, int>> cas = {{std::string(121, 'a') + "#!b", 0},
                                                               {std::string(71, 'a') + "###!b", 14}};
@@ -272,6 +277,9 @@ TEST(UniInverse, ADoubledHashAtTheCutComesBackWhole)
             ASSERT_FALSE(ii_est_nul(&lu));
             EXPECT_EQ(essai::lire(n.b, lu, "table", "notice"), notice) << essai::lire_fichier("out.cif");
             EXPECT_EQ(essai::lire_fichier("rapport.txt").find("Warning"), std::string::npos);
+            if (!bouton)
+                EXPECT_EQ(essai::lire(n.b, par_nom(n.b, lu, "table", "les_colonne", "colonne", "c"), "colonne", "alias"),
+                          e_aigu.substr(0, 50));
         }
         cibles_oublier();
     });
