@@ -173,6 +173,12 @@ void cif_ligne_couper(const cif_ecrivain* w, const std::string& piece)
 
 void cif_enreg_ecrire(const cif_ecrivain* w, cif_tampon* t)
 {
+    /* A coded name goes out with its "#" single: one that ends the record
+    ** would end its last line in a lone "#", which the reader takes for a
+    ** line break, joining the next record to this one.  A blank closes it. */
+    size_t dieses = 0;
+    while (dieses < t->tp_texte.size() && t->tp_texte[t->tp_texte.size() - 1 - dieses] == '#') ++dieses;
+    if (dieses % 2) cif_tampon_ajouter(t, " ");
     const std::string& texte = t->tp_texte;
     size_t i = 0;
     while (i < texte.size()) {

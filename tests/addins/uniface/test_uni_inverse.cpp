@@ -287,6 +287,45 @@ TEST(UniInverse, TextsAtTheCutsComeBackWhole)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* A coded name is written as it stands, "#" single: one that ends a record
+** would end it in a "#", which the reader takes for a line break, and the
+** next record would run on into it. */
+TEST(UniInverse, ACodedNameEndingInAHashEndsItsRecord)
+{
+    qor_run r = qor_lancer({}, [] {
+        cibles();
+        essai::modele m = essai::modele_creer(601);
+        m.transaction("name", [&] { essai::texte(m.b, m.modele_, "represent", "nom_code", "SALES"); });
+        ii t = m.table("t", "T");
+        ii id = m.colonne(t, "id", "Numeric", 8, false), no = m.colonne(t, "no", "Numeric", 8, false);
+        m.transaction("code", [&] { essai::texte(m.b, id, "colonne", "nom_code", "ID#"); });
+        m.cle(t, "PK_T", 0, 0, {id});
+        m.cle(t, "AK_NO", 0, 1, {no});
+        gui_repondre_alerte(1);
+        std::filesystem::remove("out.cif");
+        uni_essai::lancer(&m, [&](fenetre w) {
+            simul_presser(w, BOUTON_SUIVANT);
+            fic_script_ajouter("out.cif");
+            simul_presser(w, 1);
+        });
+        gui_repondre_alerte(1);
+        inverser(&m, "out.cif");
+        modele_neuf n = dernier_modele();
+        ii lu = n.table("T");
+        ASSERT_FALSE(ii_est_nul(&lu));
+        ii pk = par_nom(n.b, lu, "table", "les_combinaison", "combinaison", "Primary");
+        ii ak = par_nom(n.b, lu, "table", "les_combinaison", "combinaison", "Alternate-1");
+        ASSERT_FALSE(ii_est_nul(&pk) || ii_est_nul(&ak)) << essai::lire_fichier("out.cif");
+        EXPECT_EQ(colonnes(n.b, pk), "ID#");
+        EXPECT_EQ(colonnes(n.b, ak), "NO");
+        EXPECT_EQ(essai::lire_fichier("rapport.txt").find("Warning"), std::string::npos)
+            << essai::lire_fichier("rapport.txt");
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 /* A CIF1 file with faults: each becomes its warning, the rest is still read. */
 const char* const FAUTIF =
     ";  hand-written\r\n"
