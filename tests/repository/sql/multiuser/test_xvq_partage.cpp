@@ -149,6 +149,34 @@ struct Partage : DepotMeta {
         fin(b);
         return c;
     }
+    /* Two sessions on the model of client(): A made it, B has read it in and uses the model's
+    ** chunk, as A does too with `a_aussi`.  False (a failure added) when a session is missing. */
+    struct scene {
+        bd_base* a = nullptr;
+        bd_base* b = nullptr;
+        ii p, m, t, mb, tb;
+    };
+    bool deux_sessions(scene* s, bool a_aussi)
+    {
+        s->a = connecter();
+        s->b = s->a ? connecter() : nullptr;
+        if (!s->a || !s->b) {
+            ADD_FAILURE() << "a session could not connect";
+            return false;
+        }
+        client_cree c = client(s->a);
+        s->p = c.projet;
+        s->m = c.modele;
+        s->t = c.table;
+        bd_log_rollback_refresh(s->b);
+        s->mb = chez(s->b, s->a, s->m, "repres_velq");
+        s->tb = chez(s->b, s->a, s->t, "table");
+        EXPECT_EQ(bd_add_ii_chunk2(s->b, &s->mb, 0), 1u);
+        if (a_aussi) {
+            EXPECT_EQ(bd_add_ii_chunk2(s->a, &s->m, 0), 1u);
+        }
+        return true;
+    }
     /* The first member of a collection whose name is `n`. */
     ii membre(bd_base* b, const ii& o, const char* c, const char* a, const char* cm, const std::string& n)
     {
@@ -682,15 +710,9 @@ TEST_F(Partage, UnObjetQueLAutreAChangeEntreTempsRefuseAuConflit)
 ** collection and failed); A reads the column, on its table. */
 TEST_F(Partage, UneColonneAjouteeAUneTableLueEstValidee)
 {
-    bd_base* a = connecter();
-    ASSERT_NE(a, nullptr);
-    bd_base* b = connecter();
-    ASSERT_NE(b, nullptr);
-    const auto [p, m, t] = client(a);
-
-    bd_log_rollback_refresh(b);
-    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
-    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    scene s;
+    ASSERT_TRUE(deux_sessions(&s, false));
+    auto [a, b, p, m, t, mb, tb] = s;
     EXPECT_EQ(nom(b, tb, "table"), "client");
     EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
     ii cb = colonne_ajouter(b, mb, tb, "nom");
@@ -883,16 +905,9 @@ TEST_F(Partage, UnUsageNonEnregistreFaitEchouerLaFin)
 
 TEST_F(Partage, DeuxColonnesAjouteesALaMemeTableParLesDeuxSessions)
 {
-    bd_base* a = connecter();
-    ASSERT_NE(a, nullptr);
-    bd_base* b = connecter();
-    ASSERT_NE(b, nullptr);
-    const auto [p, m, t] = client(a);
-
-    bd_log_rollback_refresh(b);
-    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
-    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
-    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    scene s;
+    ASSERT_TRUE(deux_sessions(&s, true));
+    auto [a, b, p, m, t, mb, tb] = s;
     EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
     EXPECT_EQ(nom(b, tb, "table"), "client");
     EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
@@ -934,14 +949,9 @@ int32_t fin_code(bd_base* b)
 ** table, and B goes on. */
 TEST_F(Partage, ScenarioSuppressionPendantModification)
 {
-    bd_base* a = connecter();
-    ASSERT_NE(a, nullptr);
-    bd_base* b = connecter();
-    ASSERT_NE(b, nullptr);
-    const auto [p, m, t] = client(a);
-    bd_log_rollback_refresh(b);
-    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
-    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
+    scene s;
+    ASSERT_TRUE(deux_sessions(&s, false));
+    auto [a, b, p, m, t, mb, tb] = s;
     EXPECT_EQ(nom(b, tb, "table"), "client");
 
     bd_log_debut_nommer(b, "ren");
@@ -965,15 +975,9 @@ TEST_F(Partage, ScenarioSuppressionPendantModification)
 /* B renames a table, then A (not refreshed) deletes it: refused; refreshed, A deletes it. */
 TEST_F(Partage, ScenarioSuppressionApresModification)
 {
-    bd_base* a = connecter();
-    ASSERT_NE(a, nullptr);
-    bd_base* b = connecter();
-    ASSERT_NE(b, nullptr);
-    const auto [p, m, t] = client(a);
-    bd_log_rollback_refresh(b);
-    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
-    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
-    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    scene s;
+    ASSERT_TRUE(deux_sessions(&s, true));
+    auto [a, b, p, m, t, mb, tb] = s;
     EXPECT_EQ(nom(b, tb, "table"), "client");
     bd_log_debut_nommer(b, "ren");
     poser(b, tb, "table", "nom", "clients");
@@ -996,15 +1000,9 @@ TEST_F(Partage, ScenarioSuppressionApresModification)
 /* A renames a table while B adds a column to it: nothing of either is lost, each sees both. */
 TEST_F(Partage, ScenarioRenommageEtColonne)
 {
-    bd_base* a = connecter();
-    ASSERT_NE(a, nullptr);
-    bd_base* b = connecter();
-    ASSERT_NE(b, nullptr);
-    const auto [p, m, t] = client(a);
-    bd_log_rollback_refresh(b);
-    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
-    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
-    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    scene s;
+    ASSERT_TRUE(deux_sessions(&s, true));
+    auto [a, b, p, m, t, mb, tb] = s;
     EXPECT_EQ(nom(b, tb, "table"), "client");
     EXPECT_EQ(membres(a, t, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
     EXPECT_EQ(membres(b, tb, "table", "les_colonne", "colonne"), std::vector<std::string>{"id"});
@@ -1034,15 +1032,9 @@ TEST_F(Partage, ScenarioRenommageEtColonne)
 ** to undo.  A and B both see the table gone. */
 TEST_F(Partage, ScenarioUndoDUnObjetSupprimeParLAutre)
 {
-    bd_base* a = connecter();
-    ASSERT_NE(a, nullptr);
-    bd_base* b = connecter();
-    ASSERT_NE(b, nullptr);
-    const auto [p, m, t] = client(a);
-    bd_log_rollback_refresh(b);
-    ii mb = chez(b, a, m, "repres_velq"), tb = chez(b, a, t, "table");
-    EXPECT_EQ(bd_add_ii_chunk2(b, &mb, 0), 1u);
-    EXPECT_EQ(bd_add_ii_chunk2(a, &m, 0), 1u);
+    scene s;
+    ASSERT_TRUE(deux_sessions(&s, true));
+    auto [a, b, p, m, t, mb, tb] = s;
     EXPECT_EQ(nom(b, tb, "table"), "client");
     bd_log_debut_nommer(a, "ren a");
     poser(a, t, "table", "nom", "clients");
