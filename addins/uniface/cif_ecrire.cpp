@@ -156,14 +156,13 @@ void cif_ligne_couper(const cif_ecrivain* w, const std::string& piece)
             if (apres_alnum) garde = suite = c - 2;
         } else if (reste[c - 1] == '#' && apres_alnum) {
             garde = suite = c - 1;
-        } else if (reste[c - 1] == '#' && c < reste.size() && reste[c] == '#') {
-            /* A text's "#" is doubled, and the reader undoes "##" line by line:
-            ** a line ending in the first "#" of a pair would read as a line
-            ** break.  The pair moves whole to the next line. */
-            size_t k = c;
-            while (k > 0 && reste[k - 1] == '#') --k;
-            if ((c - k) % 2) garde = suite = c - 1;
         }
+        /* A text's "#" is doubled, and the reader undoes "##" line by line: a
+        ** line ending in a lone "#" (the first of a pair, or a coded name's)
+        ** would read as a line break.  That "#" moves to the next line. */
+        size_t k = garde;
+        while (k > 0 && reste[k - 1] == '#') --k;
+        if (garde < reste.size() && (garde - k) % 2) garde = suite = garde - 1;
         ligne.append(reste, 0, garde);
         ligne_ecrire(w, ligne);
         reste.erase(0, suite);

@@ -258,8 +258,10 @@ TEST(UniInverse, TextsAtTheCutsComeBackWhole)
         for (int i = 0; i < 30; ++i) e_aigu += "\u00e9";
         m.transaction("alias", [&] { essai::texte(m.b, c, "colonne", "alias", e_aigu.c_str()); });
         /* "EX T #C " is 8 characters: the doubled "#" stands at 130 and 131 (CIF2), at 80 and 81 (CIF1). */
-        const std::vector<std::pair<std::string, int>> cas = {{std::string(121, 'a') + "#!b", 0},
-                                                              {std::string(71, 'a') + "###!b", 14}};
+        const std::vector<std::pair<std::string, int>> cas = {
+            {std::string(121, 'a') + "#!b", 0}, {std::string(71, 'a') + "###!b", 14},
+            /* The pair followed by letters, where the cut keeps a "#" with the letter after it. */
+            {std::string(120, 'a') + "#xyz b", 0}, {std::string(119, 'a') + "#xyz b", 0}};
         for (const auto& [notice, bouton] : cas) {
             m.transaction("notice", [&] { essai::texte(m.b, t, "table", "notice", notice.c_str()); });
             gui_repondre_alerte(1);
