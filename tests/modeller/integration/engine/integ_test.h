@@ -164,6 +164,26 @@ struct deux_schemas {
     }
 };
 
+/* A member of a column (a format, a value) on one side: named `nom` by its key attribute `cle`,
+** `attribut` set to `valeur`, at `seq` when not 0, derived from `su` when given. */
+inline ii membre_colonne(deux_schemas& s, char cote, const ii& col, const char* comp, const char* cle,
+                         const std::string& nom, const char* attribut, const std::string& valeur, uint32_t seq,
+                         const ii* su = nullptr)
+{
+    bd_log_garde g(s.b, "member");
+    ii x{};
+    bdut_add(s.b, &x, mf::comp(comp));
+    lier(s.b, x, comp, "le_repres_velq", s.schema_de(cote));
+    lier(s.b, x, comp, "le_colonne", col);
+    texte_poser(s.b, x, comp, cle, nom);
+    texte_poser(s.b, x, comp, attribut, valeur);
+    if (seq) entier_poser(s.b, x, comp, "sequence", seq);
+    if (su) lier(s.b, x, comp, "le_svw_format_su", *su);
+    g.fin();
+    bd_log_reset(s.b);
+    return x;
+}
+
 /* A run with its report: the run's result and the text the viewer received. */
 inline std::pair<int, std::string> integrer(integ_requete& r, int accepter = 0)
 {

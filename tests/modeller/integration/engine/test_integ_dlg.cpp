@@ -269,22 +269,6 @@ std::vector<std::string> lignes_descripteurs(fenetre dlg)
     return r;
 }
 
-ii membre_poser(deux_schemas& s, char cote, const ii& col, const char* comp, const char* cle, const std::string& nom,
-                const char* attribut, const std::string& valeur, uint32_t seq)
-{
-    bd_log_garde g(s.b, "member");
-    ii x{};
-    bdut_add(s.b, &x, mf::comp(comp));
-    lier(s.b, x, comp, "le_repres_velq", s.schema_de(cote));
-    lier(s.b, x, comp, "le_colonne", col);
-    texte_poser(s.b, x, comp, cle, nom);
-    texte_poser(s.b, x, comp, attribut, valeur);
-    if (seq) entier_poser(s.b, x, comp, "sequence", seq);
-    g.fin();
-    bd_log_reset(s.b);
-    return x;
-}
-
 /* The values of a column in sequence order: "A=new". */
 std::vector<std::string> valeurs_de(deux_schemas& s, const ii& col)
 {
@@ -322,13 +306,13 @@ struct colonne_valeurs : deux_schemas {
         table('S', "T1", {"C1"});
         table('U', "T1", {"C1"}, true);
         cd = c.at("S.T1.C1"), cs = c.at("U.T1.C1");
-        membre_poser(*this, 'S', cd, "valeur_col", "valeur", "A", "description", "old", 10);
-        membre_poser(*this, 'S', cd, "valeur_col", "valeur", "X", "description", "kept", 20);
-        membre_poser(*this, 'U', cs, "valeur_col", "valeur", "A", "description", "new", 10);
-        membre_poser(*this, 'U', cs, "valeur_col", "valeur", "B", "description", "added", 20);
-        membre_poser(*this, 'S', cd, "svw_format", "checktext", "F1", "fontname", "Arial", 0);
-        membre_poser(*this, 'U', cs, "svw_format", "checktext", "F1", "fontname", "Courier", 0);
-        membre_poser(*this, 'U', cs, "svw_format", "checktext", "F2", "fontname", "Times", 0);
+        membre_colonne(*this, 'S', cd, "valeur_col", "valeur", "A", "description", "old", 10);
+        membre_colonne(*this, 'S', cd, "valeur_col", "valeur", "X", "description", "kept", 20);
+        membre_colonne(*this, 'U', cs, "valeur_col", "valeur", "A", "description", "new", 10);
+        membre_colonne(*this, 'U', cs, "valeur_col", "valeur", "B", "description", "added", 20);
+        membre_colonne(*this, 'S', cd, "svw_format", "checktext", "F1", "fontname", "Arial", 0);
+        membre_colonne(*this, 'U', cs, "svw_format", "checktext", "F1", "fontname", "Courier", 0);
+        membre_colonne(*this, 'U', cs, "svw_format", "checktext", "F2", "fontname", "Times", 0);
     }
 };
 

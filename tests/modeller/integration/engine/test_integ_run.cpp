@@ -435,7 +435,7 @@ TEST(IntegrationRun, AReversedConnectorKeepsTheRelationOfItsColumns)
         /* The relation as "P.A op C.B", whichever column comes first. */
         auto lue = [&](const ii& rc) {
             static const uint32_t MIROIR[6] = {0, 1, 4, 5, 2, 3};
-            ii c1 = suivre(s.b, rc, "rel_coln", "le_colonne1"), c2 = suivre(s.b, rc, "rel_coln", "le_colonne2");
+            ii c1 = suivre(s.b, rc, "rel_coln", "le_colonne1");
             uint32_t op = essai_sch::entier(s.b, rc, "rel_coln", "op_relation");
             std::string t1 = texte(s.b, suivre(s.b, c1, "colonne", "le_table"), "table", "nom");
             return t1 == "P" ? op : MIROIR[op];
@@ -537,7 +537,7 @@ TEST(IntegrationRun, AnActionCarriedAcrossTreesTakesItsTreesOwnCategory)
         std::vector<ii> kb = categories(b), ka = categories(a);
         ASSERT_FALSE(kb.empty());
         const uint32_t cat = essai_sch::entier(b.base, kb[0], "categ_action", "categorie");
-        ii tb = s_tables(b)[0], nouvelle{}, k_seule{};
+        ii tb = s_tables(b)[0], nouvelle{};
         {
             bd_log_garde g(b.base, "actions");
             /* A category only the source tree has. */
@@ -624,28 +624,6 @@ TEST(IntegrationRun, APhysicalRunReportsAnAddedConnectorByItsReferencedTable)
         EXPECT_EQ(s.essai_sch_membres(s.super, "repres_velq", "les_connecteur").size(), 2u);
     });
 }
-
-namespace {
-
-/* A format or value of a column, derived from `su` when given. */
-ii membre_colonne(deux_schemas& s, char cote, const ii& col, const char* comp, const char* cle, const std::string& nom,
-                  const char* attribut, const std::string& valeur, uint32_t seq, const ii* su = nullptr)
-{
-    bd_log_garde g(s.b, "member");
-    ii x{};
-    bdut_add(s.b, &x, mf::comp(comp));
-    lier(s.b, x, comp, "le_repres_velq", s.schema_de(cote));
-    lier(s.b, x, comp, "le_colonne", col);
-    texte_poser(s.b, x, comp, cle, nom);
-    texte_poser(s.b, x, comp, attribut, valeur);
-    if (seq) entier_poser(s.b, x, comp, "sequence", seq);
-    if (su) lier(s.b, x, comp, "le_svw_format_su", *su);
-    g.fin();
-    bd_log_reset(s.b);
-    return x;
-}
-
-}  // namespace
 
 /* A column's members carried up from the sub-schema: a format renamed there
 ** is the same format (its derivation link pairs it, not its name), and the

@@ -17,22 +17,6 @@ using namespace essai_integ;
 
 namespace {
 
-ii membre(deux_schemas& s, char cote, const ii& col, const char* comp, const char* cle, const std::string& nom,
-          const char* attribut, const std::string& valeur, uint32_t seq)
-{
-    bd_log_garde g(s.b, "member");
-    ii x{};
-    bdut_add(s.b, &x, mf::comp(comp));
-    lier(s.b, x, comp, "le_repres_velq", s.schema_de(cote));
-    lier(s.b, x, comp, "le_colonne", col);
-    texte_poser(s.b, x, comp, cle, nom);
-    texte_poser(s.b, x, comp, attribut, valeur);
-    if (seq) entier_poser(s.b, x, comp, "sequence", seq);
-    g.fin();
-    bd_log_reset(s.b);
-    return x;
-}
-
 /* A primary key on columns of a table, with its index. */
 ii cle_primaire(deux_schemas& s, char cote, const std::string& table, std::initializer_list<std::string> colonnes)
 {
@@ -164,9 +148,9 @@ TEST(IntegrationDirections, DownIntoAnEmptySubSchemaThenBackUpGivesEachSideTheOt
         cle_primaire(s, 'S', "T2;--", {"X"});
         s.connecteur('S', "R1", "Entrée \"q\"", "T2;--");
         const ii a = s.c.at("S.Entrée \"q\".A");
-        membre(s, 'S', a, "valeur_col", "valeur", "y", "description", "lower", 10);
-        membre(s, 'S', a, "valeur_col", "valeur", "Y", "description", "upper", 20);
-        membre(s, 'S', a, "svw_format", "checktext", "F", "fontname", "Courier", 0);
+        membre_colonne(s, 'S', a, "valeur_col", "valeur", "y", "description", "lower", 10);
+        membre_colonne(s, 'S', a, "valeur_col", "valeur", "Y", "description", "upper", 20);
+        membre_colonne(s, 'S', a, "svw_format", "checktext", "F", "fontname", "Courier", 0);
 
         /* Down: the sub-schema is the derived side, the destination. */
         integ_requete bas = s.requete();
@@ -208,7 +192,7 @@ TEST(IntegrationDirections, DownIntoAnEmptySubSchemaThenBackUpGivesEachSideTheOt
             bd_log_reset(s.b);
         }
         for (const ii& c : s.essai_sch_membres(tu, "table", "les_colonne"))
-            if (texte(s.b, c, "colonne", "nom") == "A") membre(s, 'U', c, "valeur_col", "valeur", "N", "description", "no", 30);
+            if (texte(s.b, c, "colonne", "nom") == "A") membre_colonne(s, 'U', c, "valeur_col", "valeur", "N", "description", "no", 30);
         s.table('U', "Nouvelle", {"Z"});
 
         /* Up: the sub-schema is the derived side, the source. */
