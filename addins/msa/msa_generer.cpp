@@ -13,6 +13,7 @@
 #include "platform/base/erreur.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/attente.h"
+#include "platform/base/str.h"
 #include "platform/base/tr.h"
 
 #include <cstring>
@@ -161,21 +162,27 @@ void commentaire_ecrire(msa_generation* g, const char* libelle, const std::strin
 
 std::string description_nettoyer(const std::string& commentaire)
 {
+    /* 235 characters, counted whole: a cut inside a letter would leave no text. */
     std::string r;
-    for (size_t i = 0; i < commentaire.size(); ++i) {
-        char c = commentaire[i];
-        if (c == '\r' && i + 1 < commentaire.size() && commentaire[i + 1] == '\n') {
+    size_t nb = 0;
+    for (const char* p = commentaire.c_str(); *p && nb < 235; ++nb) {
+        if (*p == '\r' && p[1] == '\n') {
             r += ' ';
-            ++i;
-        } else if (c == '\r' || c == '\n') {
+            p += 2;
+        } else if (*p == '\r' || *p == '\n') {
             /* A line end of any platform would end the Basic string. */
             r += ' ';
+            ++p;
+        } else if (*p == '"') {
+            r += '\'';
+            ++p;
         } else {
-            r += c == '"' ? '\'' : c;
+            const char* q = str_next(g_msa.ctx, p);
+            r.append(p, size_t(q - p));
+            p = q;
         }
-        if (r.size() >= 235) break;
     }
-    return r.substr(0, 235);
+    return r;
 }
 
 void msa_generer(msa_dialogue* d, fenetre parent)

@@ -141,4 +141,25 @@ TEST(MsaModule, StatementsAloneRelationNumbersAndTheSplitIntoProcedures)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* A description keeps its first 235 letters, never a part of one. */
+TEST(MsaModule, ALongDescriptionKeepsWholeLetters)
+{
+    qor_run r = qor_lancer({}, [] {
+        essai::modele m = msa_essai::modele();
+        ii t = m.table("t", "T");
+        std::string e_aigu;
+        for (int i = 0; i < 300; ++i) e_aigu += "\u00e9";
+        m.transaction("notice", [&] { essai::texte(m.b, t, "table", "notice", e_aigu.c_str()); });
+        std::string module = msa_essai::generer(m);
+        const std::string ligne = "QORtable.CreateProperty(\"Description\", DB_TEXT, \"";
+        size_t d = module.find(ligne);
+        ASSERT_NE(d, std::string::npos) << module;
+        d += ligne.size();
+        EXPECT_EQ(module.substr(d, module.find('"', d) - d), e_aigu.substr(0, 2 * 235));
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+}
+
 }  // namespace
