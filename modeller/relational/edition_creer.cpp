@@ -14,7 +14,6 @@
 
 #include "platform/base/str.h"
 
-#include <cctype>
 #include <string>
 
 namespace ed {
@@ -60,12 +59,12 @@ const meta_attr* attr_pareil(const meta_comp* c, const meta_attr* modele)
     return bd_pmattr_from_nom_tf(ctx, c, modele->nom, bd_tool_filter(ctx));
 }
 
+/* Equal as the repository's names are, letter case aside beyond ASCII too:
+** a name free by a narrower fold ("clé" beside "CLÉ") was refused as a
+** duplicate when the transaction ended. */
 bool texte_egal_sans_casse(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return true;
+    return str_compare(qor_ctx(), a.c_str(), b.c_str(), STR_SANS_CASSE, 0) == 0;
 }
 
 std::string texte(bd_base* base, const bd_valeur& v)

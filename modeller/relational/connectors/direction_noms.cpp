@@ -11,18 +11,19 @@
 */
 #include "modeller/relational/connectors/connecteurs_int.h"
 
-#include <cctype>
+#include "platform/base/str.h"
+
 #include <string>
 #include <vector>
 
 namespace {
 
-bool egal_sans_casse(const std::string& x, const std::string& y)
+/* Letter case aside as the repository keys the names, beyond ASCII too: a
+** table "Clé" reached from a table with a direction "CLÉ" refused the whole
+** transaction as a duplicate. */
+bool egal_sans_casse(bd_base* base, const std::string& x, const std::string& y)
 {
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i]))) return false;
-    return true;
+    return str_compare(base->ctx, x.c_str(), y.c_str(), STR_SANS_CASSE, 0) == 0;
 }
 
 /* True when a direction of the table other than `sauf` is named `nom`. */
@@ -33,7 +34,7 @@ bool nom_pris(bd_base* base, const ii* table, const ii* sauf, const std::string&
         if (cn::meme(d, *sauf)) continue;
         bool nul = false;
         const std::string t = cn::texte(base, &d, a_nom, &nul);
-        if (!nul && egal_sans_casse(t, nom)) return true;
+        if (!nul && egal_sans_casse(base, t, nom)) return true;
     }
     return false;
 }

@@ -575,10 +575,11 @@ TEST(Edition, CreatorsNamesRenumberingAndRepairs)
 
         /* The name of a copied column: free, then prefixed, then numbered. */
         colonne(m, t, "CODE");
+        colonne(m, t, "CLÉ");
         struct cas {
             const char* voulu;
             const char* attendu;
-        } const noms[] = {{"FREE", "FREE"}, {"CODE", "FK CODE"}};
+        } const noms[] = {{"FREE", "FREE"}, {"CODE", "FK CODE"}, {"clé", "FK clé"} /* taken, letter case aside */};
         for (const cas& c : noms) {
             bd_valeur v = shell_texte_valeur(attr("colonne", "nom"), c.voulu), s{};
             nom_unique_former(&t, "FK", attr("colonne", "nom"), &v, &s);

@@ -172,6 +172,18 @@ TEST(Connecteurs, DirectionsAreNamedAfterTheTableTheyReachAndFollowIt)
         }
         EXPECT_EQ(nom(s.b, directions(s.b, c[2]).first, "direction"), "CUSTOMER");
         for (const ii& t : s.tables) EXPECT_EQ(bd_pii_get_info(s.b, &t), 0u);
+        /* A name taken in another letter case, accented letters included, is
+        ** numbered like any taken name (the repository holds the two for one). */
+        {
+            bd_log_garde t(s.b, "accents");
+            texte_poser(s.b, directions(s.b, seul).first, "direction", "nom", "CLÉ");
+            texte_poser(s.b, client, "table", "nom", "Clé");
+            t.fin();
+        }
+        const ii encore = connecteur_poser(s.b, s.m.schema, t2, client);
+        ASSERT_TRUE(bd_pii_existe(s.b, &encore));
+        EXPECT_EQ(nom(s.b, directions(s.b, encore).first, "direction"), "Clé_1");
+        EXPECT_EQ(nom(s.b, directions(s.b, seul).first, "direction"), "CLÉ");
     });
     EXPECT_TRUE(r.corps_execute);
 }
