@@ -11,6 +11,7 @@
 ** Calls:      d_communs.cpp, application_nom_lire, the generation tables
 */
 #include "addins/pbuilder/d_int.h"
+#include "platform/base/str.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +23,14 @@ constexpr size_t LIBELLE_MAX = 80;
 
 void apostrophes(std::string& s) { std::replace(s.begin(), s.end(), '"', '\''); }
 
+/* Bounds count letters: a cut inside one would leave no text. */
+void borner(std::string& s, size_t max)
+{
+    const char* fin = s.c_str();
+    for (size_t n = 0; n < max && *fin; ++n) fin = str_next(g_pb.ctx, fin);
+    s.resize(size_t(fin - s.c_str()));
+}
+
 std::string texte_borne(const char* texte, size_t taille) { return std::string(texte, strnlen(texte, taille)); }
 
 /* The text of a window's item in the Open submenu: short module titles and descriptions win. */
@@ -30,7 +39,7 @@ std::string texte_menu(const d_menu_fenetre& f)
     gen_action_ligne a = gen_lire<gen_action_ligne>(gen_action, f.action);
     gen_module_ligne m = gen_lire<gen_module_ligne>(gen_module, f.module);
     std::string texte = texte_borne(a.titre[0] ? a.titre : a.nom, a.titre[0] ? sizeof a.titre : sizeof a.nom);
-    if (texte.size() > TEXTE_MENU_MAX) texte.resize(TEXTE_MENU_MAX);
+    borner(texte, TEXTE_MENU_MAX);
     const std::string titre = texte_borne(m.nom, sizeof m.nom);
     if (!titre.empty() && titre.size() < 41) {
         size_t barre = titre.find('/');
@@ -69,15 +78,16 @@ std::string libelle_module(const d_menu_fenetre& f)
         gen_action_ligne a = gen_lire<gen_action_ligne>(gen_action, f.action);
         libelle = texte_borne(a.titre, sizeof a.titre);
     }
-    if (libelle.size() > LIBELLE_MAX) libelle.resize(LIBELLE_MAX);
+    borner(libelle, LIBELLE_MAX);
     apostrophes(libelle);
     return libelle;
 }
 
 int32_t taille_libelle(const std::string& libelle)
 {
-    if (libelle.size() < 15) return 16;
-    if (libelle.size() < 24) return 14;
+    const size_t n = str_nb_char(g_pb.ctx, libelle.c_str());
+    if (n < 15) return 16;
+    if (n < 24) return 14;
     return 12;
 }
 

@@ -117,10 +117,16 @@ TEST(DMenus, ModulesMarkedWithASlash)
 TEST(DMenus, ButtonLabelsAndTheirSizes)
 {
     dans_un_run([](tables& t, const ii& schema) {
+        /* 61 letters in 121 bytes, and 14 in 16: the label's bound of 80 and its
+        ** text size count letters. */
+        std::string accents = "x";
+        for (int i = 0; i < 60; ++i) accents += "\u00e9";
         remplir(t, schema,
-                {{"a", "", "Orders\nAll orders"}, {"b", "Sales/Fifteen letters"}, {"c"}, {"d"}},
+                {{"a", "", "Orders\nAll orders"}, {"b", "Sales/Fifteen letters"}, {"c"}, {"d"}, {"e", "", accents.c_str()},
+                 {"f", "", "Op\u00e9rations cl\u00e9"}},
                 {{0, "w1", "Fourteen chars"}, {0, "w2", "x"}, {1, "w3", "y"},
-                 {2, "w4", "A title of 24 characters"}, {3, "w5", "Say \"hi\""}});
+                 {2, "w4", "A title of 24 characters"}, {3, "w5", "Say \"hi\""}, {4, "w6", "z"},
+                 {5, "w7", "z"}});
         const std::string s = fenetre_menu();
         const struct {
             const char* bouton;
@@ -130,7 +136,9 @@ TEST(DMenus, ButtonLabelsAndTheirSizes)
                    {"cb_a_w2", "Orders", 16},
                    {"cb_b_w3", "Fifteen letters", 14},
                    {"cb_c_w4", "A title of 24 characters", 12},
-                   {"cb_d_w5", "Say 'hi'", 16}};
+                   {"cb_d_w5", "Say 'hi'", 16},
+                   {"cb_e_w6", accents.c_str(), 12},
+                   {"cb_f_w7", "Op\u00e9rations cl\u00e9", 16}};
         for (const auto& c : cas) {
             size_t p = s.rfind(std::string("type ") + c.bouton + " from");
             ASSERT_NE(p, std::string::npos) << c.bouton;
