@@ -185,6 +185,10 @@ void cif_enreg_ecrire(const cif_ecrivain* w, cif_tampon* t)
         if (j == std::string::npos) j = texte.size();
         if (j > i) {
             std::string piece = texte.substr(i, j - i);
+            /* A text's next line that begins with "-" or "*" would read as a
+            ** continuation (its "-" dropped) or as a comment (dropped whole):
+            ** the continuation mark the reader takes off goes before it. */
+            if (i > 0 && (piece[0] == '-' || piece[0] == '*')) piece.insert(0, 1, '-');
             if (piece.size() < size_t(w->ligne_max)) ligne_ecrire(w, piece);
             else cif_ligne_couper(w, piece);
         }

@@ -244,7 +244,8 @@ TEST(UniInverse, AForwardFileComesBackAsANewModel)
 
 /* A "#" of a text is written "##"; where the cut of a long record falls
 ** between the two, a line ending in the first would read as a line break.
-** An alias cut to its limit keeps whole characters. */
+** A text line beginning with "-" or "*" keeps it.  An alias cut to its
+** limit keeps whole characters. */
 TEST(UniInverse, TextsAtTheCutsComeBackWhole)
 {
     qor_run r = qor_lancer({}, [] {
@@ -261,7 +262,9 @@ TEST(UniInverse, TextsAtTheCutsComeBackWhole)
         const std::vector<std::pair<std::string, int>> cas = {
             {std::string(121, 'a') + "#!b", 0}, {std::string(71, 'a') + "###!b", 14},
             /* The pair followed by letters, where the cut keeps a "#" with the letter after it. */
-            {std::string(120, 'a') + "#xyz b", 0}, {std::string(119, 'a') + "#xyz b", 0}};
+            {std::string(120, 'a') + "#xyz b", 0}, {std::string(119, 'a') + "#xyz b", 0},
+            /* Lines that begin as the reader's continuation or comment lines do. */
+            {"Notes:\r\n- first\r\n* second\r\n-", 0}};
         for (const auto& [notice, bouton] : cas) {
             m.transaction("notice", [&] { essai::texte(m.b, t, "table", "notice", notice.c_str()); });
             gui_repondre_alerte(1);
