@@ -26,6 +26,21 @@ std::string remplacer(std::string texte, const char* marque, const std::string& 
 std::string nom_libre(bd_base* base, const ii* proprietaire, const meta_attr* collection, const meta_attr* a,
                       const std::string& debut, const char* separateur, uint32_t premier, const ii* sauf)
 {
+    /* The repository's generator cuts the beginning, on a character's
+    ** boundary, so that the number fits what the attribute stores, and
+    ** looks names up as they are stored: a name cut here by bytes came back
+    ** cut again when written, the number gone, and was refused as a
+    ** duplicate when the transaction ended.  The occurrence being named has
+    ** no name yet, so it meets no other. */
+    const meta_comp* membres = collection && collection->pmdir ? collection->pmdir->pmcomp_dest : nullptr;
+    if (membres && (!separateur[0] || !separateur[1]) && premier > 0) {
+        uint32_t compteur = premier - 1;
+        bd_valeur v{};
+        bdut_gen_nom_unique(base, proprietaire, membres, a, debut.c_str(), uint8_t(separateur[0]), &compteur, &v);
+        std::string nom = texte(base, v);
+        bd_mem_incr_decr(base->ctx, &v, 0);
+        return nom;
+    }
     for (uint32_t n = premier;; ++n) {
         std::string suffixe = separateur + std::to_string(n);
         std::string tete = debut.substr(0, BD_NOM_UNIQUE_MAX - std::min<size_t>(BD_NOM_UNIQUE_MAX, suffixe.size()));
@@ -67,6 +82,14 @@ void nom_unique_former(const ii* table, const char* prefixe, const meta_attr* at
     bool code = attribut == cpt::ref_attr{"colonne", "nom_code"}();
     std::string forme = cpt::liste_texte(LISTE_NOMS_COPIE, code ? 1 : 0);
     std::string t = ed::remplacer(ed::remplacer(forme, "^0", nom), "^1", prefixe ? prefixe : "");
+    /* Looked up as it will be stored: a prefixed name of full length is cut
+    ** when written, and uncut it met no column though its cut form was taken. */
+    bd_valeur stocke = cpt::nul(attribut);
+    stocke.flags = 0;
+    if (from_str(ctx, bd_val(&stocke), attribut->pmtype, t.c_str()) == 0) {
+        t = ed::texte(base, stocke);
+        bd_mem_incr_decr(ctx, &stocke, 0);
+    }
     if (ed::membre_avec(base, table, colonnes, attribut, t, nullptr)) t = ed::nom_libre(base, table, colonnes, attribut, t, "", 1, nullptr);
     *sortie = cpt::nul(attribut);
     sortie->flags = 0;

@@ -60,15 +60,13 @@ void direction_nom_former(bd_base* base, const ii* table_origine, const ii* dire
         cn::texte_ecrire(base, direction, a_nom, nom.c_str());
         return;
     }
-    uint32_t local = 0;
-    uint32_t& n = compteur ? *compteur : local;
-    for (;;) {
-        const std::string essai = nom + "_" + std::to_string(++n);
-        if (!nom_pris(base, table_origine, direction, essai)) {
-            cn::texte_ecrire(base, direction, a_nom, essai.c_str());
-            return;
-        }
-    }
+    /* The repository's generator cuts the table's name so that the number
+    ** fits what a name stores: numbered by hand, a table name of full length
+    ** gave every direction the same stored name, refused as a duplicate. */
+    bd_valeur v{};
+    bdut_gen_nom_unique(base, table_origine, cn::c("direction"), a_nom, nom.c_str(), '_', compteur, &v);
+    v.type = a_nom->pmtype;
+    cpt::ecrire(base, direction, a_nom, &v);
 }
 
 void directions_nommer(bd_base* base, const ii* table, const std::string& nom)

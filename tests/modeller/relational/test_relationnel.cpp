@@ -597,6 +597,17 @@ TEST(Edition, CreatorsNamesRenumberingAndRepairs)
         EXPECT_STREQ(texte, "FK CODE1");
         bd_mem_incr_decr(ctx(), &v, 0);
         bd_mem_incr_decr(ctx(), &s, 0);
+        /* A name of full length, taken with its prefixed form: the number takes
+        ** the place of its last letter, as a name stores no more. */
+        const std::string longue(240, 'N');
+        colonne(m, t, longue.c_str());
+        colonne(m, t, ("FK " + longue).substr(0, 240).c_str());
+        v = shell_texte_valeur(attr("colonne", "nom"), longue.c_str());
+        nom_unique_former(&t, "FK", attr("colonne", "nom"), &v, &s);
+        to_str(ctx(), texte, s.type, bd_val(&s));
+        EXPECT_EQ(std::string(texte), "FK " + longue.substr(0, 236) + "1");
+        bd_mem_incr_decr(ctx(), &v, 0);
+        bd_mem_incr_decr(ctx(), &s, 0);
 
         /* Renumbering a kind, one key placed last. */
         ii r1 = cle(m, t, CLE_RELATION, nullptr), r2 = cle(m, t, CLE_RELATION, nullptr), r3 = cle(m, t, CLE_RELATION, nullptr);

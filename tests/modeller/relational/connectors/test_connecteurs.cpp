@@ -184,6 +184,19 @@ TEST(Connecteurs, DirectionsAreNamedAfterTheTableTheyReachAndFollowIt)
         ASSERT_TRUE(bd_pii_existe(s.b, &encore));
         EXPECT_EQ(nom(s.b, directions(s.b, encore).first, "direction"), "Clé_1");
         EXPECT_EQ(nom(s.b, directions(s.b, seul).first, "direction"), "CLÉ");
+        /* A table name of full length leaves room for the number: two directions
+        ** from one table to it end in "_1" and "_2", both made. */
+        const std::string longue(240, 'L');
+        {
+            bd_log_garde t(s.b, "long");
+            texte_poser(s.b, client, "table", "nom", longue);
+            t.fin();
+        }
+        const ii deuxieme = connecteur_poser(s.b, s.m.schema, t1, client);
+        ASSERT_TRUE(bd_pii_existe(s.b, &deuxieme));
+        noms = {nom(s.b, directions(s.b, c[2]).first, "direction"), nom(s.b, directions(s.b, deuxieme).first, "direction")};
+        std::sort(noms.begin(), noms.end());
+        EXPECT_EQ(noms, (std::vector<std::string>{longue.substr(0, 238) + "_1", longue.substr(0, 238) + "_2"}));
     });
     EXPECT_TRUE(r.corps_execute);
 }
