@@ -702,11 +702,24 @@ int colonne_nom_derive(colonne_nom_requete* r)
         ii schema{}, projet{};
         cpt::lien(base, &r->table, T_SCHEMA(), &schema);
         cpt::lien(base, &schema, S_PROJET(), &projet);
-        std::string debut = nom;
-        for (uint32_t n = 1; ed::membre_avec(base, &r->table, T_COLONNES(), C_NOM(), nom, nullptr) ||
-                             (!ii_est_nul(&projet) && ed::membre_avec(base, &projet, P_ITEMS(), I_NOM(), nom, nullptr));
-             ++n)
-            nom = debut + "_" + std::to_string(n);
+        /* Looked up and numbered as names are stored: a prefixed name of full
+        ** length is cut when written, and one numbered by hand lost its number
+        ** there, so the derived column took a name its table already had. */
+        bd_valeur stocke = cpt::nul(C_NOM());
+        stocke.flags = 0;
+        if (from_str(base->ctx, bd_val(&stocke), stocke.type, nom.c_str()) == 0) {
+            nom = ed::texte(base, stocke);
+            bd_mem_incr_decr(base->ctx, &stocke, 0);
+        }
+        const std::string debut = nom;
+        uint32_t compteur = 0;
+        while (ed::membre_avec(base, &r->table, T_COLONNES(), C_NOM(), nom, nullptr) ||
+               (!ii_est_nul(&projet) && ed::membre_avec(base, &projet, P_ITEMS(), I_NOM(), nom, nullptr))) {
+            bd_valeur v{};
+            bdut_gen_nom_unique(base, &r->table, COLONNE(), C_NOM(), debut.c_str(), '_', &compteur, &v);
+            nom = ed::texte(base, v);
+            bd_mem_incr_decr(base->ctx, &v, 0);
+        }
     }
     str_ncpy(qor_ctx(), r->nom, nom.c_str(), sizeof r->nom);
     return std::strcmp(r->ancien ? r->ancien : "", r->nom);

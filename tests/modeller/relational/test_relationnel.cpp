@@ -608,6 +608,13 @@ TEST(Edition, CreatorsNamesRenumberingAndRepairs)
         EXPECT_EQ(std::string(texte), "FK " + longue.substr(0, 236) + "1");
         bd_mem_incr_decr(ctx(), &v, 0);
         bd_mem_incr_decr(ctx(), &s, 0);
+        /* The same for a derived column's name, numbered after "_". */
+        colonne_nom_requete q{};
+        q.table = t;
+        q.prefixe = "FK";
+        std::strcpy(q.nom, longue.c_str());
+        EXPECT_NE(colonne_nom_derive(&q), 0);
+        EXPECT_EQ(std::string(q.nom), "FK " + longue.substr(0, 235) + "_1");
 
         /* Renumbering a kind, one key placed last. */
         ii r1 = cle(m, t, CLE_RELATION, nullptr), r2 = cle(m, t, CLE_RELATION, nullptr), r3 = cle(m, t, CLE_RELATION, nullptr);
