@@ -30,6 +30,7 @@
 #include "platform/base/gui/liste.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 
 #include <algorithm>
 
@@ -299,7 +300,11 @@ int item(fenetre f, doc_params* p, int32_t id)
     case I_ANNULER: dlg_terminer(f); return 1;
     case I_FICHIER: {
         std::string t = dlg_libelle(f, I_FICHIER);
-        if (t.size() > DOC_NOM_MAX) t.resize(DOC_NOM_MAX);
+        /* The name keeps its first characters whole: a byte count would hold fewer
+        ** accented letters and could end in half of one. */
+        const char* fin = t.c_str();
+        for (size_t n = 0; n < DOC_NOM_MAX && *fin; ++n) fin = str_next(ctx(), fin);
+        t.resize(size_t(fin - t.c_str()));
         if (t == p->nom_fichier) return 1;
         p->nom_fichier = t;
         p->nom_requis = 1;

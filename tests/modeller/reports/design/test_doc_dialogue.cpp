@@ -134,6 +134,35 @@ TEST(DocDialogue, EditingTheFileNameMakesSaveAskForAName)
     ASSERT_TRUE(r.corps_execute);
 }
 
+/* The file name field keeps 240 characters, never a part of one. */
+TEST(DocDialogue, ATypedFileNameKeepsItsFirst240WholeCharacters)
+{
+    auto e = [](size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) t += "\xc3\xa9";
+        return t;
+    };
+    const struct {
+        std::string tape, garde;
+    } cas[] = {
+        {e(240), e(240)},
+        {e(250), e(240)},
+        {std::string(239, 'a') + e(2), std::string(239, 'a') + e(1)},
+    };
+    qor_run r = lancer([&] {
+        modele m = modele_creer(1, 1);
+        fenetre f = docs_conception_ouvrir(m.base, &m.schema, 0, LISTE_DOC_ADM);
+        doc_params* p = doc_params_de(f);
+        for (const auto& c : cas) {
+            simul_saisir(f, 5, c.tape.c_str());
+            EXPECT_EQ(p->nom_fichier, c.garde) << c.tape.size();
+        }
+        p->modifie = 0;
+        simul_presser(f, 2);
+    });
+    ASSERT_TRUE(r.corps_execute);
+}
+
 TEST(DocGenerer, AnApplicationDataModelIsWrittenEndToEnd)
 {
     std::string rtf;
