@@ -54,9 +54,13 @@ bool parent(bd_base* base, const ii& s, ii* p)
 
 bool meme(const ii& a, const ii& b) { return ii_est_nul(&a) == ii_est_nul(&b) && (ii_est_nul(&a) || a.objet == b.objet); }
 
+/* The first `n` characters of `t`: the limits of a title count letters, and a
+** cut inside one would leave no text. */
 std::string coupe(std::string t, size_t n)
 {
-    if (t.size() > n) t.resize(n);
+    const char* fin = t.c_str();
+    for (size_t i = 0; i < n && *fin; ++i) fin = str_next(ctx(), fin);
+    t.resize(size_t(fin - t.c_str()));
     return t;
 }
 
@@ -120,8 +124,10 @@ void diagramme_titre_former(char* tampon, size_t taille, bd_base* base, const ii
         !cpt::lien(base, diagramme, D_SCHEMA(), &schema))
         return;
     contexte_module* c = ctx();
-    char chemin[CHEMIN_MAX + 1] = "";
-    schema_chemin_texte(base, &schema, chemin, sizeof chemin);
+    /* Room for CHEMIN_MAX characters of four bytes each, then cut to that many characters. */
+    char chemin_complet[4 * CHEMIN_MAX + 1] = "";
+    schema_chemin_texte(base, &schema, chemin_complet, sizeof chemin_complet);
+    const std::string chemin = coupe(chemin_complet, CHEMIN_MAX);
     std::string t = chemin;
     if (marques) {
         bool nul = false;
@@ -136,7 +142,7 @@ void diagramme_titre_former(char* tampon, size_t taille, bd_base* base, const ii
         /* The trailing '-' tells the window title to join the marks without its dash. */
         if (!suffixe.empty() && t.empty()) t = suffixe + "-";
         else if (!suffixe.empty())
-            t = str_fmt_texte(c, shell::liste(LISTE_PRODUIT, ENTREE_CHEMIN_MARQUES).c_str(), chemin, suffixe.c_str());
+            t = str_fmt_texte(c, shell::liste(LISTE_PRODUIT, ENTREE_CHEMIN_MARQUES).c_str(), chemin.c_str(), suffixe.c_str());
     }
     str_ncpy(c, tampon, t.c_str(), taille);
 }

@@ -9,6 +9,7 @@
 #include "modeller/shell/appli.h"
 
 #include "platform/base/gui/fen.h"
+#include "platform/base/str.h"
 
 #include <tuple>
 
@@ -139,6 +140,37 @@ TEST(SchemaTitres, ADiagramIsTitledByItsPathAndTheMarksOfItsSchema)
         /* Not a diagram of a schema: nothing. */
         EXPECT_EQ(titre_de(b, m.schema, 1), "");
         EXPECT_EQ(titre_de(b, ii{}, 1), "");
+    });
+    EXPECT_EQ(run.statut, 0);
+    EXPECT_TRUE(run.corps_execute);
+    EXPECT_EQ(run.blocs_restants, 0u);
+}
+
+/* The path in a title keeps 120 letters, however many bytes they take. */
+TEST(SchemaTitres, ALongPathOfAccentedNamesKeepsItsFirst120Letters)
+{
+    qor_run run = lancer([&] {
+        avec_diagrammes diagrammes;
+        modele m = modele_creer(0, 0);
+        bd_base* b = m.base;
+        /* A representation's name holds the whole path in bytes: one accent a level is what fits. */
+        const std::string nom = "\u00e9" + std::string(29, 'x');
+        ii s = m.schema;
+        for (int i = 0; i < 4; ++i) s = schema_ajouter(b, m, s, nom.c_str());
+        bd_log_reset(b);
+        const ii d = suivre(b, s, "repres_velq", "les_diagramme");
+        ASSERT_FALSE(ii_est_nul(&d));
+        const std::string chemin = chemin_texte(b, s);
+        ASSERT_GT(str_nb_char(nullptr, chemin.c_str()), 120u) << chemin;
+        const char* fin = chemin.c_str();
+        for (int i = 0; i < 120; ++i) fin = str_next(nullptr, fin);
+        const std::string attendu(chemin.c_str(), fin);
+        ASSERT_EQ(transaction(b, [&] {
+            entier_poser(b, s, "repres_velq", "s_est_verifie", 1);
+            entier_poser(b, s, "repres_velq", "s_cle_genere", 0);
+        }), 0);
+        EXPECT_EQ(titre_de(b, d, 0), attendu);
+        EXPECT_EQ(titre_de(b, d, 1), attendu);
     });
     EXPECT_EQ(run.statut, 0);
     EXPECT_TRUE(run.corps_execute);
