@@ -23,6 +23,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/menu.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 #include "platform/base/str_fmt.h"
 #include "platform/base/vec.h"
 
@@ -105,7 +106,11 @@ void menu_fenetres_maj(menu_h menu)
             char titre[242] = {};
             fen_get_titre(w, titre, sizeof titre);
             std::string texte = n <= 9 ? "&" + std::to_string(n) + " " + titre : std::string(titre);
-            if (texte.size() > 241) texte.resize(241);
+            /* 241 characters in all, counted whole: the number before the title
+            ** must not leave half a letter at the end of a long one. */
+            const char* fin = texte.c_str();
+            for (int k = 0; k < 241 && *fin; ++k) fin = str_next(dg::ctx(), fin);
+            texte.resize(size_t(fin - texte.c_str()));
             menu_ajouter(menu, -1, g_menu.premier + n, 1, w == active, texte.c_str(), 0, intptr_t(w));
         }
     g_menu.nb_ajoutes = n;

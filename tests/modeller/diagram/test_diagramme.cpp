@@ -318,6 +318,41 @@ TEST(Diagrammes, TitleWindowMenuAndTheMenuStateRollback)
     EXPECT_TRUE(r.corps_execute);
 }
 
+/* A Window menu entry keeps 241 characters of its number and title, never a
+** part of one. */
+TEST(Diagrammes, AWindowMenuEntryKeeps241WholeCharacters)
+{
+    auto e = [](size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) t += "\xc3\xa9";
+        return t;
+    };
+    const struct {
+        std::string titre, entree;
+    } cas[] = {
+        {e(120), "&1 " + e(120)},
+        {std::string(237, 'a') + e(2), "&1 " + std::string(237, 'a') + e(1)},
+    };
+    qor_run r = lancer([&] {
+        modele m = modele_creer(0, 0);
+        ii d = diagramme_ajouter(m.base, m, 1);
+        menu_h fenetres = 0;
+        ASSERT_EQ(menu_get_menu(appli()->menu_schema, GROUPE_FENETRES, &fenetres), 1);
+        for (const auto& c : cas) {
+            fen_set_titre(record(d)->fenetre, c.titre.c_str());
+            menu_fenetres_maj(fenetres);
+            std::string trouve;
+            for (int i = 0; i < menu_get_nb_item(fenetres); ++i) {
+                char t[512] = {};
+                menu_get_texte(fenetres, menu_get_id(fenetres, i), t, sizeof t);
+                if (std::string(t).rfind("&1 ", 0) == 0) trouve = t;
+            }
+            EXPECT_EQ(trouve, c.entree) << c.titre.size();
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 /* The repository's File commands stand on the diagram window's bar; its
 ** Repository menu only when a repository is configured, and it leaves the
 ** bar as soon as a window is made without one (the run's first model makes
