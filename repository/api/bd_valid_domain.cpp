@@ -19,6 +19,7 @@
 #include "repository/api/bd_occ_int.h"
 
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 
 #include <cstring>
 
@@ -89,7 +90,16 @@ int32_t valid_domain(contexte_module* ctx, const meta_attr* a, const meta_type* 
     if (l.maximum && longueur > l.maximum) {
         if (!reparer) return LONGUEUR;
         if ((t->flags & TYPE_TEXTE) && (t->flags & TYPE_LONG)) {
-            couper(ctx, h, size_t(l.maximum) + 1, true);
+            /* The limit is the column's bytes; the cut stops before a letter
+            ** it would split, or the stored text would end in half of one. */
+            const char* s = static_cast<const char*>(mm_ptr(ctx, h));
+            const char* fin = s;
+            while (*fin) {
+                const char* q = str_next(ctx, fin);
+                if (size_t(q - s) > size_t(l.maximum)) break;
+                fin = q;
+            }
+            couper(ctx, h, size_t(fin - s) + 1, true);
         } else if (t->define == DEF_HPOINT) {
             /* A point list keeps the whole points (8 bytes each) that fit the
             ** limit: the repaired value must pass the check it failed, and a

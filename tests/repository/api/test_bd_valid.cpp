@@ -93,6 +93,13 @@ TEST_F(Validation, RangesLengthsAndRepair)
     EXPECT_EQ(valid_domain(ctx(), notice, nullptr, &h, 1), 0) << "cut to the maximum";
     EXPECT_EQ(lire(h).size(), 32767u);
     mm_decr_refc(ctx(), h);
+    /* The limit counts bytes, but the cut stops before a letter it would split. */
+    h = texte(std::string(32766, 'x') + "\u00e9");
+    EXPECT_EQ(valid_domain(ctx(), notice, nullptr, &h, 1), 0);
+    const std::string coupe = lire(h);
+    EXPECT_EQ(coupe.size(), 32766u) << "no half letter at the end";
+    EXPECT_EQ(coupe.find_first_not_of('x'), std::string::npos);
+    mm_decr_refc(ctx(), h);
 
     h = texte(std::string(241, 'x'));
     EXPECT_EQ(valid_domain(ctx(), attr("table", "nom"), nullptr, &h, 1), 276) << "an identifier is not cut";
