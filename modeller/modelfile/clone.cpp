@@ -193,9 +193,16 @@ bool preparer(bd_base* base, const ii* modele)
     }
     if (!ii_est_nul(&represent)) {
         std::string nom = lire_texte(base, &represent, mf::attr("represent", "nom"));
+        /* The stored version counts bytes: the cut keeps whole letters within them. */
+        const std::string version_lue = lire_texte(base, &represent, mf::attr("represent", "version"));
+        const char* fin = version_lue.c_str();
+        while (*fin) {
+            const char* q = str_next(ctx, fin);
+            if (size_t(q - version_lue.c_str()) > VERSION_BASE_MAX) break;
+            fin = q;
+        }
         std::string base_version =
-            lire_texte(base, &represent, mf::attr("represent", "version")).substr(0, VERSION_BASE_MAX) +
-            mf::liste(LISTE_CLONE, CLONE_MARQUE);
+            std::string(version_lue.c_str(), fin) + mf::liste(LISTE_CLONE, CLONE_MARQUE);
         std::string version = base_version;
         for (uint32_t n = 1; version_prise(base, &projet, &represent, nom, version); ++n) {
             char t[VERSION_MAX + 1];

@@ -75,6 +75,27 @@ TEST(Clone, TheCloneIsANewModelAndTheOpenOneStaysAsItWas)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The version keeps what its stored bytes allow before " (CLONE)", never half a letter. */
+TEST(Clone, ALongAccentedVersionIsCutAtAWholeLetter)
+{
+    lancer([&] {
+        modele m = modele_creer(0, 0);
+        std::string e_aigu;
+        for (int i = 0; i < 120; ++i) e_aigu += "\u00e9";
+        bd_log_garde g(m.base, "version");
+        texte_poser(m.base, m.represent, "represent", "version", e_aigu.c_str());
+        g.fin();
+        ASSERT_EQ(texte(m.base, m.represent, "represent", "version"), e_aigu);
+        fen_repres f = fenetre_de(m);
+        EXPECT_EQ(clone_sauver(&f, "clone.qor"), 1);
+        bd_base* b = charger("clone.qor", nullptr, BASE_NOUVELLE);
+        ASSERT_NE(b, nullptr);
+        modele c = dernier(b);
+        EXPECT_EQ(texte(b, c.represent, "represent", "version"), e_aigu.substr(0, 2 * 115) + " (CLONE)");
+        data_base_liberer(b);
+    });
+}
+
 TEST(Clone, AVersionTheProjectAlreadyHasIsNumbered)
 {
     lancer([&] {
