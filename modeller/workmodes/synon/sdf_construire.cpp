@@ -38,7 +38,14 @@ std::unique_ptr<sdf_import_ctx>& courant()
     return x;
 }
 
-std::string borner(const std::string& t, size_t largeur) { return t.substr(0, largeur - 1); }
+/* The record's width holds the terminating zero; the cut keeps whole characters,
+** or a name ending in half a letter would reach the schema as no text. */
+std::string borner(const std::string& t, size_t largeur)
+{
+    const char* p = t.c_str();
+    for (const char* q; *p && size_t((q = str_next(ctx(), p)) - t.c_str()) <= largeur - 1;) p = q;
+    return t.substr(0, size_t(p - t.c_str()));
+}
 
 /* A name text: redundant blanks replaced, then cut to the width. */
 std::string nom_texte(const sdf_import_ctx* x, const std::string& t, size_t largeur)

@@ -179,6 +179,42 @@ TEST(SdfImport, NouveauSchemaComplet)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A name text is cut to its record's 59 bytes on a whole character. */
+TEST(SdfImport, UnNomCoupeGardeDesCaracteresEntiers)
+{
+    auto e = [](size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) t += "\xc3\xa9";
+        return t;
+    };
+    const struct {
+        std::string nom, garde;
+    } cas[] = {
+        {std::string(58, 'a') + e(2), std::string(58, 'a')},
+        {e(30), e(29)},
+        {std::string(57, 'a') + e(1), std::string(57, 'a') + e(1)},
+    };
+    qor_run r = lancer([&] {
+        cible_synon_poser();
+        scene_boites s;
+        std::string attributs;
+        int n = 0;
+        for (const auto& c : cas)
+            attributs += ":ATTRIB\n    DOMAIN = 'Nowhere'\n    NAME = '" + c.nom + "'\n    OBJECTID = 'AC000" +
+                         std::to_string(n++) + "'\n:EATTRIB\n";
+        ecrire("in.sdf", attributs + fichier_sdf(RENOMMER));
+        repondre("in.sdf", "in.msg", "_");
+        const ii schema = sdf_importer(s.f, nullptr, nullptr, 1);
+        ASSERT_FALSE(ii_est_nul(&schema));
+        fen_repres* nf = fen_repres_get(&schema);
+        for (const auto& c : cas) {
+            const ii item = item_nomme(nf->base, nf->projet, c.garde);
+            EXPECT_FALSE(ii_est_nul(&item)) << c.nom;
+        }
+    });
+    EXPECT_TRUE(r.corps_execute);
+}
+
 TEST(SdfImport, AttributVirtuelIntrouvableListe)
 {
     qor_run r = lancer([] {
