@@ -58,7 +58,14 @@ std::string valeur_texte(bd_base* base, const ii& occ, const meta_attr* a)
     return t;
 }
 
-std::string borne(const std::string& t) { return t.substr(0, TYPE_MAX); }
+/* Bounded in characters: a byte count would keep fewer accented letters and
+** could write half of one into the file. */
+std::string borne(const std::string& t)
+{
+    const char* fin = t.c_str();
+    for (size_t n = 0; n < TYPE_MAX && *fin; ++n) fin = str_next(ctx(), fin);
+    return t.substr(0, size_t(fin - t.c_str()));
+}
 
 bool type_date(const std::string& t)
 {

@@ -391,7 +391,11 @@ void sdf_entite_ecrire(sdf_export_ctx* x, const ii& table)
     bd_base* base = x->base;
     const std::string n = sdf_texte_echapper(texte(base, table, A("table", "nom")), x->remplacement);
     const std::string id = sdf_identifiant(base, table, A("table", "id_pont"));
-    std::string genre = synon_valeur_lire(base, &x->car.table, &table).substr(0, 14);
+    std::string genre = synon_valeur_lire(base, &x->car.table, &table);
+    /* 14 characters, never a part of one. */
+    const char* fin = genre.c_str();
+    for (int k = 0; k < 14 && *fin; ++k) fin = str_next(ctx(), fin);
+    genre.resize(size_t(fin - genre.c_str()));
     if (genre.empty()) genre = sdf_valeur(x, SDF_V_REF);
     bool nul = true;
     const uint32_t date = entier(base, table, A("table", "date_pont"), &nul);

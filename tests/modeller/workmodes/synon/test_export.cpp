@@ -145,6 +145,47 @@ TEST(SdfExport, LongCommentaireEtNomsEchappes)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* A file type and a Synon/2E data type keep 14 characters, never a part of one. */
+TEST(SdfExport, TypesBornesEnCaracteresEntiers)
+{
+    auto e = [](size_t n) {
+        std::string t;
+        for (size_t i = 0; i < n; ++i) t += "\xc3\xa9";
+        return t;
+    };
+    const struct {
+        std::string valeur, ecrit;
+    } cas[] = {
+        {e(15), e(14)},
+        {std::string(13, 'a') + e(2), std::string(13, 'a') + e(1)},
+    };
+    for (const auto& c : cas) {
+        qor_run r = lancer([&] {
+            cible_synon_poser();
+            scene_synon s;
+            synon_caracteristiques car{};
+            synon_caracteristiques_trouver(s.b, &car, &s.m.projet);
+            {
+                bd_log_garde t(s.b, "types");
+                bd_valeur v{};
+                valeur_chaine_set(&v, c.valeur.c_str());
+                v.type = attr("val_car_cplt", "valeur")->pmtype;
+                occ_index_creer_maj(s.b, &v, &car.table, &s.client, &s.m.projet);
+                const ii dom = suivre(s.b, s.item_client, "item_commun", "le_domaine");
+                occ_index_creer_maj(s.b, &v, &car.domaine, &dom, &s.m.projet);
+                t.fin();
+            }
+            EXPECT_EQ(s.exporter(REP_NON, "types.sdf"), 0);
+            const std::string f = fichier_lire("types.sdf");
+            /* The field's data type, then the file's type after its date and time. */
+            const size_t champ = f.find("    TYPE = " + c.ecrit + "\n:EATTRIB\n");
+            EXPECT_NE(champ, std::string::npos) << f;
+            EXPECT_NE(f.find("    TYPE = " + c.ecrit + "\n", f.find("    OBJECTID = 'CU0003'\n")), std::string::npos) << f;
+        });
+        EXPECT_EQ(r.statut, 0);
+    }
+}
+
 TEST(SynonRapport, RelationsDuSchema)
 {
     qor_run r = lancer([] {
