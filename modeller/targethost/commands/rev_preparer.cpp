@@ -38,10 +38,16 @@ namespace {
 constexpr uint32_t OPT2_BASE_PARAMETRE = 0x20;
 constexpr int32_t NOM_MAX = 128;
 
-void copier(char* dest, size_t taille, const std::string& src)
+/* The record fields the libraries read are sized in bytes: the copy keeps the
+** whole characters that fit, never a part of one. */
+void copier(char* dest, size_t taille, const std::string& src) { str_ncpy(hote::ctx(), dest, src.c_str(), taille); }
+
+/* The first `n` characters: the driver gives its name lengths in characters. */
+std::string premiers(const std::string& t, size_t n)
 {
-    std::strncpy(dest, src.c_str(), taille - 1);
-    dest[taille - 1] = 0;
+    const char* fin = t.c_str();
+    for (size_t i = 0; i < n && *fin; ++i) fin = str_next(hote::ctx(), fin);
+    return std::string(t.c_str(), fin);
 }
 
 std::string rogner(std::string t)
@@ -235,7 +241,7 @@ void portee_proprietaires_lire(cible_descripteur* d)
     std::vector<std::pair<std::string, std::string>> noms;
     size_t n = longueur_nom(d, true);
     for (auto& [nom, affiche] : lignes) {
-        std::string a = rogner(nom).substr(0, n), b = rogner(affiche);
+        std::string a = premiers(rogner(nom), n), b = rogner(affiche);
         if (a.empty() || (informix && a == "informix")) continue;
         noms.push_back({a, b});
     }
@@ -283,7 +289,7 @@ hmem portee_objets_lire(cible_descripteur* d, uint32_t indice, int32_t genre)
     for (auto& [nom, _] : lignes) {
         portee_objet o{};
         o.selectionne = 1;
-        copier(o.nom, sizeof o.nom, rogner(nom).substr(0, n));
+        copier(o.nom, sizeof o.nom, premiers(rogner(nom), n));
         if (o.nom[0]) vec_inserer(ctx, objets, -1, &o);
     }
     p = static_cast<portee_proprietaire*>(vec_get_ptr(ctx, d->owner_scope, indice));

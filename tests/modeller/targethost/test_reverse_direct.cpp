@@ -138,6 +138,53 @@ TEST(ReverseDirect, SqliteTablesKeptInTheScopeAreReadWithTheirColumns)
     EXPECT_EQ(lu, attendu);
 }
 
+/* An object name is cut to the driver's length in characters, then to what its scope row
+** holds in bytes, and never inside a letter. */
+TEST(ReverseDirect, ScopeNamesAreCutAtWholeLetters)
+{
+    std::string e_aigu;
+    for (int i = 0; i < 100; ++i) e_aigu += "\u00e9";
+    struct cas {
+        const char* nom;
+        std::string table;
+        int32_t longueur;       /* the driver's longest name, in characters */
+        std::string attendu;
+    };
+    const cas cas_[] = {
+        {"cut in characters", "t" + e_aigu.substr(0, 2 * 9), 5, "t" + e_aigu.substr(0, 2 * 4)},
+        {"cut to the row's bytes", "a" + e_aigu, 128, "a" + e_aigu.substr(0, 2 * 63)},
+    };
+    std::vector<std::vector<std::string>> lus;
+    qor_run r = qor_lancer({}, [&] {
+        lite_connecter("noms.db");
+        cible_descripteur* d = rev_lib_charger(520);
+        ASSERT_NE(d, nullptr);
+        d->options |= CIBLE_OPT_LIVE;
+        ASSERT_EQ(extraction_script_dlg(d, 0), 1);
+        portee_proprietaires_lire(d);
+        ASSERT_EQ(proprietaires(d).size(), 1u);
+        for (const cas& c : cas_) {
+            directe::executer({"CREATE TABLE \"" + c.table + "\" (x INTEGER)"});
+            d->max_name_len = c.longueur;
+            hmem& liste = proprietaires(d)[0]->selections[0];
+            if (liste > PORTEE_AUCUN) vec_liberer(qor_ctx(), liste);
+            liste = 0;
+            lus.push_back(garder(portee_objets_lire(d, 0, 0), {}));
+            directe::executer({"DROP TABLE \"" + c.table + "\""});
+        }
+        portee_liberer(d);
+        cible_pilote_fermer(d);
+        cible_deconnecter();
+        cibles_oublier();
+    });
+    unsetenv("ODBCINI");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    ASSERT_EQ(lus.size(), std::size(cas_));
+    for (size_t i = 0; i < std::size(cas_); ++i)
+        EXPECT_EQ(lus[i], std::vector<std::string>{cas_[i].attendu}) << cas_[i].nom;
+}
+
 /* What the wait display reads while a record is applied (its phase-1 callback), and after the records. */
 std::vector<std::string> textes_vus;
 std::string texte_attente()
