@@ -21,6 +21,7 @@
 #include "platform/base/gui/fen.h"
 #include "platform/base/gui/liste.h"
 #include "platform/base/gui/menu.h"
+#include "platform/base/str.h"
 #include "platform/base/vec.h"
 
 #include <cctype>
@@ -103,8 +104,11 @@ void proprietaires_depuis_texte(cible_descripteur* d, const std::string& texte)
         if (!nom.empty()) {
             portee_proprietaire p{};
             p.selectionne = 1;
-            if (!egaux_sans_casse(nom, defaut)) std::strncpy(p.nom, nom.substr(0, n).c_str(), sizeof p.nom - 1);
-            std::strncpy(p.nom_affiche, nom.c_str(), sizeof p.nom_affiche - 1);
+            /* The length is the driver's, in characters; the row's fields hold bytes, and keep whole characters. */
+            const char* fin = nom.c_str();
+            for (size_t i = 0; i < n && *fin; ++i) fin = str_next(ctx, fin);
+            if (!egaux_sans_casse(nom, defaut)) str_ncpy(ctx, p.nom, std::string(nom.c_str(), fin).c_str(), sizeof p.nom);
+            str_ncpy(ctx, p.nom_affiche, nom.c_str(), sizeof p.nom_affiche);
             vec_inserer(ctx, d->owner_scope, -1, &p);
         }
         if (v == std::string::npos) break;

@@ -293,6 +293,32 @@ TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
     EXPECT_EQ(script, "-- ventes 80\nSELECT * FROM t WHERE (o.name = 'dbo' OR\no.name = 'o''neil' OR\no.name = CURRENT_USER)\n");
 }
 
+/* An owner typed in "Users :" longer than its scope row is cut at a whole letter. */
+TEST(RevAssistant, ALongTypedOwnerIsCutAtAWholeLetter)
+{
+    std::string e_aigu, script;
+    for (int i = 0; i < 100; ++i) e_aigu += "\u00e9";
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"x.typ", TYP_EXTRACTION}}, false);
+        gui_repondre_dialogue([&](fenetre f) {
+            extraction_cible_choisir(f, 49);
+            simul_presser(f, 1);
+        });
+        gui_repondre_dialogue([&](fenetre f) {
+            simul_saisir(f, 7, "ventes");
+            simul_saisir(f, 9, ("a" + e_aigu).c_str());
+            simul_presser(f, 1);
+        });
+        cible_extraction_dlg();
+        script = essai::lire_fichier("extraction.sql");
+        gui_repondeurs_effacer();
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_NE(script.find("o.name = 'a" + e_aigu.substr(0, 2 * 63) + "'"), std::string::npos) << script;
+}
+
 /* Scope... over a live connection: the owner selected at first is the selected row, its tables listed;
 ** the popup names the kind listed; the dialog closed without OK still leaves its owners in "Users :" (an owner unchecked there is
 ** no longer shown as the scope, and Build waits for one). */
