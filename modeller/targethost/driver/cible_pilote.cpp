@@ -30,6 +30,7 @@
 #include "platform/base/fic.h"
 #include "platform/base/fic_lib.h"
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 
 #include <cstring>
 #include <filesystem>
@@ -223,7 +224,8 @@ cible_descripteur* cible_pilote_ouvrir(bd_base* base, const ii* schema, int avec
     ii modele{};
     if (hote::joindre(base, schema, m.schema_le_represent, &modele)) {
         std::string nom = hote::texte(base, &modele, m.represent_nom);
-        std::strncpy(d->represent_nom, nom.c_str(), sizeof d->represent_nom - 1);
+        /* The field holds fewer bytes than a name may take: whole characters only. */
+        str_ncpy(ctx, d->represent_nom, nom.c_str(), sizeof d->represent_nom);
     }
     remapper(d);
     try {

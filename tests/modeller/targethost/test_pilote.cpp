@@ -80,6 +80,27 @@ TEST(Pilote, TheDescriptorIsCompletedAndTheTemplateFileParsed)
     EXPECT_EQ(r.statut, 0);
 }
 
+/* The model's name in the descriptor keeps what its field holds, never half a letter. */
+TEST(Pilote, ALongAccentedModelNameIsCutAtAWholeLetter)
+{
+    std::string e_aigu;
+    for (int i = 0; i < 100; ++i) e_aigu += "\u00e9";
+    std::string lu;
+    qor_run r = qor_lancer({}, [&] {
+        dossier();
+        essai::modele m = essai::modele_creer(500);
+        m.transaction("name", [&] { essai::texte(m.b, m.modele_, "represent", "nom", ("a" + e_aigu).c_str()); });
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        lu = d->represent_nom;
+        cible_pilote_fermer(d);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    EXPECT_EQ(lu, "a" + e_aigu.substr(0, 2 * 63));
+}
+
 TEST(Pilote, EveryWayOpeningFailsSaysWhatItShould)
 {
     qor_run r = qor_lancer({}, [] {
