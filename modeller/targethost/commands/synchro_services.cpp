@@ -15,6 +15,8 @@
 #include "modeller/targethost/cible_synchro.h"
 #include "modeller/targethost/hote_int.h"
 
+#include "platform/base/str.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -33,9 +35,8 @@ void ddl_occ_nom(cible_descripteur* d, char* sortie, int32_t taille)
     if (!db || ii_est_nul(&occ)) return;
     std::string nom = hote::texte(db, &occ, hote::attr_de(db, &occ, "nom_code"));
     if (nom.empty()) nom = hote::texte(db, &occ, hote::attr_de(db, &occ, "nom"));
-    size_t n = std::min(nom.size(), size_t(taille) - 1);
-    std::memcpy(sortie, nom.data(), n);
-    sortie[n] = 0;
+    /* The library's buffer is sized in bytes: whole characters only. */
+    str_ncpy(hote::ctx(), sortie, nom.c_str(), size_t(taille));
 }
 
 void synchro_check_nom_resoudre(cible_descripteur* d)

@@ -7,9 +7,12 @@
 #include "../shell/qor_test.h"
 #include "tests/modeller/targethost/modele_cible.h"
 
+#include "modeller/targethost/cible_synchro.h"
 #include "modeller/targethost/cible_valider.h"
 #include "modeller/targethost/ddl_rappels.h"
 #include "platform/base/gui/gui_script.h"
+
+#include <cstring>
 
 namespace {
 
@@ -99,6 +102,39 @@ TEST(Pilote, ALongAccentedModelNameIsCutAtAWholeLetter)
     EXPECT_EQ(r.statut, 0);
     EXPECT_EQ(r.blocs_restants, 0u);
     EXPECT_EQ(lu, "a" + e_aigu.substr(0, 2 * 63));
+}
+
+/* The current object's name, as a library's buffer takes it: cut at a whole letter. */
+TEST(Pilote, TheCurrentObjectsNameFitsTheBufferAtAWholeLetter)
+{
+    struct cas {
+        int32_t taille;
+        const char* attendu;
+    };
+    const cas cas_[] = {{16, "a\u00e9\u00e9"}, {6, "a\u00e9\u00e9"}, {5, "a\u00e9"}, {3, "a"}, {1, ""}};
+    std::vector<std::string> lus;
+    qor_run r = qor_lancer({}, [&] {
+        dossier();
+        essai::modele m = essai::modele_creer(500);
+        const ii t = m.table("a\u00e9\u00e9", "a\u00e9\u00e9");
+        cible_descripteur* d = cible_pilote_ouvrir(m.b, &m.schema, 0);
+        ASSERT_NE(d, nullptr);
+        cible_delta e{t.objet, 0, CIBLE_DELTA_CREER, CIBLE_TABLE, 0, 0, 0};
+        d->delta_current = &e;
+        for (const cas& c : cas_) {
+            char tampon[16];
+            std::memset(tampon, 'x', sizeof tampon);
+            ddl_occ_nom(d, tampon, c.taille);
+            lus.push_back(tampon);
+        }
+        d->delta_current = nullptr;
+        cible_pilote_fermer(d);
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.blocs_restants, 0u);
+    ASSERT_EQ(lus.size(), std::size(cas_));
+    for (size_t i = 0; i < std::size(cas_); ++i) EXPECT_EQ(lus[i], cas_[i].attendu) << cas_[i].taille;
 }
 
 TEST(Pilote, EveryWayOpeningFailsSaysWhatItShould)
