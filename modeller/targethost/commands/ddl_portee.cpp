@@ -16,6 +16,7 @@
 #include "modeller/targethost/hote_int.h"
 
 #include "platform/base/mm.h"
+#include "platform/base/str.h"
 #include "platform/base/vec.h"
 
 #include <algorithm>
@@ -84,7 +85,8 @@ void ddl_portee_construire(cible_descripteur* d)
         } else {
             l.etat_nom = 2;
             std::string n = hote::texte(d->db, &u, m.user_nom_code);
-            std::strncpy(l.nom, n.c_str(), sizeof l.nom - 1);
+            /* The row's field is shorter than a coded name may be: whole characters only. */
+            str_ncpy(ctx, l.nom, n.c_str(), sizeof l.nom);
         }
         autres.push_back(l);
     }

@@ -20,6 +20,8 @@
 #include <functional>
 #include <sstream>
 
+#include <algorithm>
+
 namespace {
 
 const char* const TYP =
@@ -184,6 +186,28 @@ TEST(Ddl, OptionsShapeThePassesAndTheTableStep)
         cibles_oublier();
     });
     EXPECT_EQ(r.statut, 0);
+}
+
+/* An owner's coded name longer than its scope row keeps whole letters. */
+TEST(Ddl, ALongAccentedOwnerNameIsCutAtAWholeLetter)
+{
+    std::string e_aigu;
+    for (int i = 0; i < 100; ++i) e_aigu += "\u00e9";
+    std::vector<std::string> noms;
+    qor_run r = qor_lancer({}, [&] {
+        essai::dossier_cibles({{"essai.typ", TYP}});
+        schema_essai s = construire();
+        const ii u = s.m.utilisateur("long");
+        s.m.transaction("code", [&] { essai::texte(s.m.b, u, "user", "nom_code", ("a" + e_aigu).c_str()); });
+        generer(s, [&](cible_descripteur* d) {
+            ddl_portee_construire(d);
+            for (uint32_t i = 0; i < ddl_portee_nb_users(d); ++i) noms.push_back(ddl_portee_user(d, i)->nom);
+        });
+        cibles_oublier();
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_NE(std::find(noms.begin(), noms.end(), "a" + e_aigu.substr(0, 2 * 63)), noms.end())
+        << ::testing::PrintToString(noms);
 }
 
 TEST(Ddl, HeadersWriteACommentBlockPerObjectAndTheEnd)
