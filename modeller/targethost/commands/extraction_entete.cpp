@@ -16,6 +16,7 @@
 #include "platform/base/sys_str.h"
 
 #include "platform/base/erreur.h"
+#include "platform/base/str.h"
 
 #include <cctype>
 #include <cstring>
@@ -122,12 +123,11 @@ struct lecteur_entete {
 };
 
 /* Copies a value into its field; false when it does not fit and must not be cut. */
-bool copier(char* champ, size_t taille, const std::string& v, bool couper)
+bool copier(contexte_module* ctx, char* champ, size_t taille, const std::string& v, bool couper)
 {
     if (v.size() >= taille && !couper) return false;
-    size_t n = std::min(v.size(), taille - 1);
-    std::memcpy(champ, v.data(), n);
-    champ[n] = 0;
+    /* The fields are sized in bytes: a cut keeps whole characters. */
+    str_ncpy(ctx, champ, v.c_str(), taille);
     return true;
 }
 
@@ -160,10 +160,10 @@ int extraction_entete_lire2(contexte_module* ctx, extraction_entete* entete, es_
     /* A DBMS id cut to its field would name another target: refused instead. */
     if (!que_chiffres(id) || id.size() > 6) return 0;
     extraction_entete e{};
-    copier(e.interface, sizeof e.interface, l.valeurs[0], true);
-    copier(e.version, sizeof e.version, l.valeurs[1], true);
-    copier(e.database, sizeof e.database, l.valeurs[2], true);
-    copier(e.dbms_id, sizeof e.dbms_id, id, false);
+    copier(ctx, e.interface, sizeof e.interface, l.valeurs[0], true);
+    copier(ctx, e.version, sizeof e.version, l.valeurs[1], true);
+    copier(ctx, e.database, sizeof e.database, l.valeurs[2], true);
+    copier(ctx, e.dbms_id, sizeof e.dbms_id, id, false);
     e.attendus = entete->attendus;
     *entete = e;
     return 1;

@@ -15,6 +15,7 @@
 #include "modeller/commands/voisins_commandes.h"
 #include "modeller/targethost/cible_connexion.h"
 #include "modeller/targethost/cible_reverse.h"
+#include "platform/base/es.h"
 #include "platform/base/fic.h"
 #include "platform/base/gui/dlg.h"
 #include "platform/base/gui/fen.h"
@@ -291,6 +292,25 @@ TEST(RevAssistant, TheExtractionCommandHandsTheTypedScopeToTheLibrarysScript)
     EXPECT_EQ(r.blocs_restants, 0u);
     EXPECT_EQ(cibles_offertes, (std::vector<std::string>{"Extraction 2", ""})) << "only the targets that extract";
     EXPECT_EQ(script, "-- ventes 80\nSELECT * FROM t WHERE (o.name = 'dbo' OR\no.name = 'o''neil' OR\no.name = CURRENT_USER)\n");
+}
+
+/* An extraction file's header value longer than its field keeps whole letters. */
+TEST(RevAssistant, ALongAccentedDatabaseInAnExtractionHeaderIsCutAtAWholeLetter)
+{
+    std::string e_aigu;
+    for (int i = 0; i < 150; ++i) e_aigu += "\u00e9";
+    std::string base;
+    qor_run r = qor_lancer({}, [&] {
+        const std::string texte = "--Interface: i\n--Version: v\n--Database: a" + e_aigu + "\n--DBMSID: 49\n--DBMS: x\n";
+        es_flux flux{};
+        ASSERT_EQ(es_ouvrir_memoire(qor_ctx(), &flux, texte.data(), texte.size()), 0);
+        extraction_entete e{};
+        EXPECT_EQ(extraction_entete_lire(&e, &flux), 1);
+        base = e.database;
+        es_abandonner(qor_ctx(), &flux);
+    });
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(base, "a" + e_aigu.substr(0, 2 * 119));
 }
 
 /* An owner typed in "Users :" longer than its scope row is cut at a whole letter. */
