@@ -211,6 +211,7 @@ TEST(SdfImport, UnNomCoupeGardeDesCaracteresEntiers)
             const ii item = item_nomme(nf->base, nf->projet, c.garde);
             EXPECT_FALSE(ii_est_nul(&item)) << c.nom;
         }
+        fen_repres_relacher(nf);
     });
     EXPECT_TRUE(r.corps_execute);
 }
