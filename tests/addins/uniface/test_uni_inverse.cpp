@@ -242,6 +242,23 @@ TEST(UniInverse, AForwardFileComesBackAsANewModel)
     EXPECT_EQ(r.blocs_restants, 0u);
 }
 
+/* The model written to out.cif (with the button `bouton` of the second page
+** pressed when not 0) and the file reversed into a new model. */
+modele_neuf aller_retour(essai::modele* m, int bouton)
+{
+    gui_repondre_alerte(1);
+    std::filesystem::remove("out.cif");
+    uni_essai::lancer(m, [&](fenetre w) {
+        simul_presser(w, BOUTON_SUIVANT);
+        if (bouton) simul_presser(uni_essai::page(w, 2), bouton);
+        fic_script_ajouter("out.cif");
+        simul_presser(w, 1);
+    });
+    gui_repondre_alerte(1);
+    inverser(m, "out.cif");
+    return dernier_modele();
+}
+
 /* A "#" of a text is written "##"; where the cut of a long record falls
 ** between the two, a line ending in the first would read as a line break.
 ** A text line beginning with "-" or "*" keeps it.  An alias cut to its
@@ -267,24 +284,15 @@ TEST(UniInverse, TextsAtTheCutsComeBackWhole)
             {"Notes:\r\n- first\r\n* second\r\n-", 0}};
         for (const auto& [notice, bouton] : cas) {
             m.transaction("notice", [&] { essai::texte(m.b, t, "table", "notice", notice.c_str()); });
-            gui_repondre_alerte(1);
-            std::filesystem::remove("out.cif");
-            uni_essai::lancer(&m, [&](fenetre w) {
-                simul_presser(w, BOUTON_SUIVANT);
-                if (bouton) simul_presser(uni_essai::page(w, 2), bouton);
-                fic_script_ajouter("out.cif");
-                simul_presser(w, 1);
-            });
-            gui_repondre_alerte(1);
-            inverser(&m, "out.cif");
-            modele_neuf n = dernier_modele();
+            modele_neuf n = aller_retour(&m, bouton);
             ii lu = n.table("T");
             ASSERT_FALSE(ii_est_nul(&lu));
             EXPECT_EQ(essai::lire(n.b, lu, "table", "notice"), notice) << essai::lire_fichier("out.cif");
             EXPECT_EQ(essai::lire_fichier("rapport.txt").find("Warning"), std::string::npos);
-            if (!bouton)
+            if (!bouton) {
                 EXPECT_EQ(essai::lire(n.b, par_nom(n.b, lu, "table", "les_colonne", "colonne", "c"), "colonne", "alias"),
                           e_aigu.substr(0, 50));
+            }
         }
         cibles_oublier();
     });
@@ -306,16 +314,7 @@ TEST(UniInverse, ACodedNameEndingInAHashEndsItsRecord)
         m.transaction("code", [&] { essai::texte(m.b, id, "colonne", "nom_code", "ID#"); });
         m.cle(t, "PK_T", 0, 0, {id});
         m.cle(t, "AK_NO", 0, 1, {no});
-        gui_repondre_alerte(1);
-        std::filesystem::remove("out.cif");
-        uni_essai::lancer(&m, [&](fenetre w) {
-            simul_presser(w, BOUTON_SUIVANT);
-            fic_script_ajouter("out.cif");
-            simul_presser(w, 1);
-        });
-        gui_repondre_alerte(1);
-        inverser(&m, "out.cif");
-        modele_neuf n = dernier_modele();
+        modele_neuf n = aller_retour(&m, 0);
         ii lu = n.table("T");
         ASSERT_FALSE(ii_est_nul(&lu));
         ii pk = par_nom(n.b, lu, "table", "les_combinaison", "combinaison", "Primary");
