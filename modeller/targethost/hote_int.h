@@ -87,6 +87,9 @@ std::string liste_fmt(uint32_t l, uint32_t index, A... args)
     return str_fmt_texte(ctx(), f.c_str(), args...);
 }
 
+/* The first `n` characters of `t`: the drivers give their name lengths in characters. */
+std::string premiers(const std::string& t, size_t n);
+
 /* Shows a message: an alert, or a line on stderr for a run without windows. */
 void message(const std::string& texte, int icone = 1);
 

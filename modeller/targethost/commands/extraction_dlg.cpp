@@ -105,9 +105,7 @@ void proprietaires_depuis_texte(cible_descripteur* d, const std::string& texte)
             portee_proprietaire p{};
             p.selectionne = 1;
             /* The length is the driver's, in characters; the row's fields hold bytes, and keep whole characters. */
-            const char* fin = nom.c_str();
-            for (size_t i = 0; i < n && *fin; ++i) fin = str_next(ctx, fin);
-            if (!egaux_sans_casse(nom, defaut)) str_ncpy(ctx, p.nom, std::string(nom.c_str(), fin).c_str(), sizeof p.nom);
+            if (!egaux_sans_casse(nom, defaut)) str_ncpy(ctx, p.nom, hote::premiers(nom, n).c_str(), sizeof p.nom);
             str_ncpy(ctx, p.nom_affiche, nom.c_str(), sizeof p.nom_affiche);
             vec_inserer(ctx, d->owner_scope, -1, &p);
         }

@@ -42,14 +42,6 @@ constexpr int32_t NOM_MAX = 128;
 ** whole characters that fit, never a part of one. */
 void copier(char* dest, size_t taille, const std::string& src) { str_ncpy(hote::ctx(), dest, src.c_str(), taille); }
 
-/* The first `n` characters: the driver gives its name lengths in characters. */
-std::string premiers(const std::string& t, size_t n)
-{
-    const char* fin = t.c_str();
-    for (size_t i = 0; i < n && *fin; ++i) fin = str_next(hote::ctx(), fin);
-    return std::string(t.c_str(), fin);
-}
-
 std::string rogner(std::string t)
 {
     size_t a = t.find_first_not_of(" \t\r\n");
@@ -241,7 +233,7 @@ void portee_proprietaires_lire(cible_descripteur* d)
     std::vector<std::pair<std::string, std::string>> noms;
     size_t n = longueur_nom(d, true);
     for (auto& [nom, affiche] : lignes) {
-        std::string a = premiers(rogner(nom), n), b = rogner(affiche);
+        std::string a = hote::premiers(rogner(nom), n), b = rogner(affiche);
         if (a.empty() || (informix && a == "informix")) continue;
         noms.push_back({a, b});
     }
@@ -289,7 +281,7 @@ hmem portee_objets_lire(cible_descripteur* d, uint32_t indice, int32_t genre)
     for (auto& [nom, _] : lignes) {
         portee_objet o{};
         o.selectionne = 1;
-        copier(o.nom, sizeof o.nom, premiers(rogner(nom), n));
+        copier(o.nom, sizeof o.nom, hote::premiers(rogner(nom), n));
         if (o.nom[0]) vec_inserer(ctx, objets, -1, &o);
     }
     p = static_cast<portee_proprietaire*>(vec_get_ptr(ctx, d->owner_scope, indice));

@@ -59,6 +59,13 @@ std::string chaine(uint32_t id, void* module)
     return tampon;
 }
 
+std::string premiers(const std::string& t, size_t n)
+{
+    const char* fin = t.c_str();
+    for (size_t i = 0; i < n && *fin; ++i) fin = str_next(ctx(), fin);
+    return std::string(t.c_str(), fin);
+}
+
 std::string format_textes(std::string f)
 {
     for (size_t i = 0; i + 1 < f.size(); ++i) {
