@@ -26,8 +26,7 @@ void apostrophes(std::string& s) { std::replace(s.begin(), s.end(), '"', '\''); 
 /* Bounds count letters: a cut inside one would leave no text. */
 void borner(std::string& s, size_t max)
 {
-    const char* fin = s.c_str();
-    for (size_t n = 0; n < max && *fin; ++n) fin = str_next(g_pb.ctx, fin);
+    const char* fin = str_car_fin(g_pb.ctx, s.c_str(), max);
     s.resize(size_t(fin - s.c_str()));
 }
 

@@ -110,8 +110,7 @@ void cif_propriete_ecrire(const cif_ecrivain* w, const char* valeur, cif_tampon*
     std::string v = valeur;
     if (r.limite) {
         /* Limits count characters: a cut inside one would leave no text. */
-        const char* fin = v.c_str();
-        for (size_t n = 0; n < r.limite && *fin; ++n) fin = str_next(g_uni.ctx, fin);
+        const char* fin = str_car_fin(g_uni.ctx, v.c_str(), r.limite);
         v.resize(size_t(fin - v.c_str()));
     }
     if (r.majuscules)

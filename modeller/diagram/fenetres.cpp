@@ -108,8 +108,7 @@ void menu_fenetres_maj(menu_h menu)
             std::string texte = n <= 9 ? "&" + std::to_string(n) + " " + titre : std::string(titre);
             /* 241 characters in all, counted whole: the number before the title
             ** must not leave half a letter at the end of a long one. */
-            const char* fin = texte.c_str();
-            for (int k = 0; k < 241 && *fin; ++k) fin = str_next(dg::ctx(), fin);
+            const char* fin = str_car_fin(dg::ctx(), texte.c_str(), 241);
             texte.resize(size_t(fin - texte.c_str()));
             menu_ajouter(menu, -1, g_menu.premier + n, 1, w == active, texte.c_str(), 0, intptr_t(w));
         }

@@ -58,8 +58,7 @@ bool meme(const ii& a, const ii& b) { return ii_est_nul(&a) == ii_est_nul(&b) &&
 ** cut inside one would leave no text. */
 std::string coupe(std::string t, size_t n)
 {
-    const char* fin = t.c_str();
-    for (size_t i = 0; i < n && *fin; ++i) fin = str_next(ctx(), fin);
+    const char* fin = str_car_fin(ctx(), t.c_str(), n);
     t.resize(size_t(fin - t.c_str()));
     return t;
 }

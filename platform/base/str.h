@@ -11,7 +11,7 @@
 ** table, the same on every machine.
 **
 ** Interface:  str_compare, str_str, str_str2, str_chr, str_rchr,
-**             str_next, str_prev, str_nb_char, str_tok, str_trim2,
+**             str_next, str_prev, str_car_fin, str_nb_char, str_tok, str_trim2,
 **             str_est_blanc, str_ncpy, str_ncat, str_replace_all,
 **             str_append_no, str_enquote, str_upper, str_lower, str_ascii,
 **             str_to_uint, str_to_int, str_to_udint, str_to_dint,
@@ -66,6 +66,10 @@ inline char* str_prev(contexte_module* ctx, const char* debut, char* p)
 {
     return const_cast<char*>(str_prev(ctx, debut, static_cast<const char*>(p)));
 }
+
+/* The place after the first `n` characters of the text (its end when it has
+** fewer): where a cut to n characters falls, never inside one. */
+const char* str_car_fin(contexte_module* ctx, const char* texte, size_t n);
 
 /* Number of whole characters of the text. */
 size_t str_nb_char(contexte_module* ctx, const char* texte);

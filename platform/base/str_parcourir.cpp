@@ -6,7 +6,7 @@
 ** character by character; everything here is a few comparisons per byte and
 ** works in place.
 **
-** Interface (str.h):  str_next, str_prev, str_nb_char, str_tok, str_trim2,
+** Interface (str.h):  str_next, str_prev, str_car_fin, str_nb_char, str_tok, str_trim2,
 **                     str_est_blanc
 */
 #include "platform/base/str.h"
@@ -31,6 +31,13 @@ inline bool blanc(char c, bool espaces)
 const char* str_next(contexte_module*, const char* p)
 {
     return p ? p + car_long(p) : p;
+}
+
+const char* str_car_fin(contexte_module* ctx, const char* texte, size_t n)
+{
+    const char* fin = texte;
+    for (size_t i = 0; fin && i < n && *fin; ++i) fin = str_next(ctx, fin);
+    return fin;
 }
 
 const char* str_prev(contexte_module*, const char* debut, const char* p)

@@ -302,8 +302,7 @@ int item(fenetre f, doc_params* p, int32_t id)
         std::string t = dlg_libelle(f, I_FICHIER);
         /* The name keeps its first characters whole: a byte count would hold fewer
         ** accented letters and could end in half of one. */
-        const char* fin = t.c_str();
-        for (size_t n = 0; n < DOC_NOM_MAX && *fin; ++n) fin = str_next(ctx(), fin);
+        const char* fin = str_car_fin(ctx(), t.c_str(), DOC_NOM_MAX);
         t.resize(size_t(fin - t.c_str()));
         if (t == p->nom_fichier) return 1;
         p->nom_fichier = t;

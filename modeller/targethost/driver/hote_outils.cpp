@@ -61,8 +61,7 @@ std::string chaine(uint32_t id, void* module)
 
 std::string premiers(const std::string& t, size_t n)
 {
-    const char* fin = t.c_str();
-    for (size_t i = 0; i < n && *fin; ++i) fin = str_next(ctx(), fin);
+    const char* fin = str_car_fin(ctx(), t.c_str(), n);
     return std::string(t.c_str(), fin);
 }
 

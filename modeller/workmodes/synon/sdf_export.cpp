@@ -62,8 +62,7 @@ std::string valeur_texte(bd_base* base, const ii& occ, const meta_attr* a)
 ** could write half of one into the file. */
 std::string borne(const std::string& t)
 {
-    const char* fin = t.c_str();
-    for (size_t n = 0; n < TYPE_MAX && *fin; ++n) fin = str_next(ctx(), fin);
+    const char* fin = str_car_fin(ctx(), t.c_str(), TYPE_MAX);
     return t.substr(0, size_t(fin - t.c_str()));
 }
 

@@ -393,8 +393,7 @@ void sdf_entite_ecrire(sdf_export_ctx* x, const ii& table)
     const std::string id = sdf_identifiant(base, table, A("table", "id_pont"));
     std::string genre = synon_valeur_lire(base, &x->car.table, &table);
     /* 14 characters, never a part of one. */
-    const char* fin = genre.c_str();
-    for (int k = 0; k < 14 && *fin; ++k) fin = str_next(ctx(), fin);
+    const char* fin = str_car_fin(ctx(), genre.c_str(), 14);
     genre.resize(size_t(fin - genre.c_str()));
     if (genre.empty()) genre = sdf_valeur(x, SDF_V_REF);
     bool nul = true;

@@ -89,6 +89,9 @@ TEST(Strings, SteppingByWholeCharacters)
     /* A continuation byte with no lead before it steps back alone. */
     const char* cont = "\x80\x80";
     EXPECT_EQ(str_prev(ctx(), cont, cont + 2), cont + 1);
+    /* A cut to n characters. */
+    for (auto [n, octets] : {std::pair<size_t, size_t>{0, 0}, {2, 3}, {4, 10}, {6, 12}, {9, 12}})
+        EXPECT_EQ(size_t(str_car_fin(ctx(), t, n) - t), octets) << n;
 }
 
 TEST(Strings, TokensKeepEmptyFieldsAndContinue)
